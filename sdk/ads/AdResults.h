@@ -46,14 +46,14 @@ class AdResultBase : public virtual IAdResult {
 public:
     explicit AdResultBase(std::string placement) : placement(std::move(placement)) {}
 
-    bool WasSuccess() const override { return wasSuccess; }
-    void SetWasSuccess(bool value) override { wasSuccess = value; }
-    const std::string& ErrorDescription() const override { return errorDescription; }
-    void SetErrorDescription(std::string value) override { errorDescription = std::move(value); }
+    bool WasSuccess() const override { return wasSuccess_; }
+    void SetWasSuccess(bool value) override { wasSuccess_ = value; }
+    const std::string& ErrorDescription() const override { return errorDescription_; }
+    void SetErrorDescription(std::string value) override { errorDescription_ = std::move(value); }
     const std::string& Placement() const override { return placement; }
     void SetPlacement(std::string value) override { placement = std::move(value); }
-    bool WasClicked() const override { return wasClicked; }
-    void SetWasClicked(bool value) override { wasClicked = value; }
+    bool WasClicked() const override { return wasClicked_; }
+    void SetWasClicked(bool value) override { wasClicked_ = value; }
     const ::Engine::TypeInfo* ProviderType() const override { return providerType; }
     void SetProviderType(const ::Engine::TypeInfo* value) override { providerType = value; }
 
@@ -67,10 +67,10 @@ protected:
     std::string ProviderTypeName() const;
 
 private:
-    bool wasSuccess = false;
-    std::string errorDescription;
+    bool wasSuccess_ = false;
+    std::string errorDescription_;
     std::string placement;
-    bool wasClicked = false;
+    bool wasClicked_ = false;
     const ::Engine::TypeInfo* providerType = nullptr;
 };
 
@@ -93,15 +93,15 @@ protected:
 class RewardedAdResult final : public AdResultBase, public IRewardedAdResult {
 public:
     using AdResultBase::AdResultBase;
-    bool WasRewarded() const override { return wasRewarded; }
-    void SetWasRewarded(bool value) override { wasRewarded = value; }
+    bool WasRewarded() const override { return wasRewarded_; }
+    void SetWasRewarded(bool value) override { wasRewarded_ = value; }
     std::string ToString() const override;
 
 protected:
     const char* TypeName() const override { return "RewardedAdResult"; }
 
 private:
-    bool wasRewarded = false;
+    bool wasRewarded_ = false;
 };
 
 class AppOpenAdResult final : public AdResultBase, public IAppOpenAdResult {
@@ -128,23 +128,23 @@ class AdImpressionInfo final : public IAdImpressionInfo {
 public:
     AdImpressionInfo(std::string mediation, std::string placement, double revenue, std::string adNetwork,
                      std::string adFormat, std::string adUnitId)
-        : mediation(std::move(mediation)),
-          adNetwork(std::move(adNetwork)),
-          adFormat(std::move(adFormat)),
+        : mediation_(std::move(mediation)),
+          adNetwork_(std::move(adNetwork)),
+          adFormat_(std::move(adFormat)),
           adUnitId(std::move(adUnitId)),
           placement(std::move(placement)),
-          revenue(revenue) {}
+          revenue_(revenue) {}
 
-    const std::string& Mediation() const override { return mediation; }
-    const std::string& AdNetwork() const override { return adNetwork; }
-    const std::string& AdFormat() const override { return adFormat; }
+    const std::string& Mediation() const override { return mediation_; }
+    const std::string& AdNetwork() const override { return adNetwork_; }
+    const std::string& AdFormat() const override { return adFormat_; }
     const std::string& AdUnitId() const override { return adUnitId; }
     const std::string& Placement() const override { return placement; }
-    double Revenue() const override { return revenue; }
+    double Revenue() const override { return revenue_; }
 
 private:
-    std::string mediation, adNetwork, adFormat, adUnitId, placement;
-    double revenue;
+    std::string mediation_, adNetwork_, adFormat_, adUnitId, placement;
+    double revenue_;
 };
 
 // Registers the service contract and the result kinds with their ad unit names; later calls do nothing.

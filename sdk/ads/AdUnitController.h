@@ -36,13 +36,13 @@ public:
 
     ~AdUnitController() override { DetachShowStateHandler(); }
 
-    ::Engine::Event<>& Ready() final { return ready; }
-    ::Engine::Event<>& PrepareFailed() final { return prepareFailed; }
-    ::Engine::Event<>& WillShow() final { return willShow; }
-    ::Engine::Event<>& Showing() final { return showing; }
-    ::Engine::Event<>& ShowFailed() final { return showFailed; }
+    ::Engine::Event<>& Ready() final { return ready_; }
+    ::Engine::Event<>& PrepareFailed() final { return prepareFailed_; }
+    ::Engine::Event<>& WillShow() final { return willShow_; }
+    ::Engine::Event<>& Showing() final { return showing_; }
+    ::Engine::Event<>& ShowFailed() final { return showFailed_; }
     ::Engine::Event<>& Clicked() final { return clicked; }
-    ::Engine::Event<const T&>& Finished() final { return finished; }
+    ::Engine::Event<const T&>& Finished() final { return finished_; }
 
     // Invoked when a prepare starts while no ad is on screen; unset unless a caller sets it.
     std::function<void()> Preparing;
@@ -137,7 +137,7 @@ private:
 
     void OnReady() {
         this->SendPrepareCallback(true);
-        ready.Raise();
+        ready_.Raise();
     }
     void AttachShowStateHandler(const Provider& provider);
     void HandleShowProviderStateChanged(AdState state);
@@ -150,15 +150,15 @@ private:
     static ::Engine::Task<> WaitForPendingPrepareBeforeImmediateShow(Owner owner);
     static ::Engine::Task<> RunDelayedExecutions(Owner owner);
 
-    ::Engine::Event<> ready, prepareFailed, willShow, showing, showFailed, clicked;
-    ::Engine::Event<const T&> finished;
+    ::Engine::Event<> ready_, prepareFailed_, willShow_, showing_, showFailed_, clicked;
+    ::Engine::Event<const T&> finished_;
     RetryRange retryDelayIntervalRange{1000, 240000};
     std::int32_t retryDelayInterval = 1000;
     std::vector<std::function<void()>> executeOnFinished;
     std::int32_t showIgnoredCount = 0;
     Provider showProvider;
     bool showCompletionHandled = false;
-    bool showSequenceRunning = false;
+    bool showSequenceRunning_ = false;
     std::string currentCustomData;
 };
 
@@ -291,7 +291,7 @@ void AdUnitController<T>::StateChangedHandler(AdState newState) {
             if (!this->isCurrentlyShowing && Preparing) Preparing();
             break;
         case AdState::PrepareFailed:
-            prepareFailed.Raise();
+            prepareFailed_.Raise();
             this->SendPrepareCallback(false);
             if (this->retryPrepareOnFailed && !CurrentTokenCancelled() && !this->providers.empty())
                 DelayedPrepareCall(Weak(), this->currentPlacement).Forget();
@@ -312,7 +312,7 @@ void AdUnitController<T>::StateChangedHandler(AdState newState) {
         case AdState::Showing:
             this->isCurrentlyShowing = true;
             this->isShowPending = false;
-            showing.Raise();
+            showing_.Raise();
             break;
         case AdState::ShowFailed: HandleShowFailed("Show Failed"); break;
         case AdState::Clicked: clicked.Raise(); break;
@@ -357,7 +357,7 @@ void AdUnitController<T>::Show(const std::string& placement, const std::string& 
     }
     this->currentPlacement = placement;
     currentCustomData = customData;
-    if (showSequenceRunning || (this->showTask.IsValid() && !this->showTask.IsCompleted())) {
+    if (showSequenceRunning_ || (this->showTask.IsValid() && !this->showTask.IsCompleted())) {
         Log::ErrorFormat("[{0}] Show called while another Show was running. This error can be ignored.",
                          Advertisements);
         return;
@@ -371,14 +371,14 @@ template <class T>
     if (!self) co_return;
     try {
         // A sequence that ends within this call has no task stored yet; the flag marks it as running.
-        self->showSequenceRunning = true;
+        self->showSequenceRunning_ = true;
         const auto task = self->ShowAsync(placement);
-        self->showSequenceRunning = false;
+        self->showSequenceRunning_ = false;
         self->showTask = task;
         self.reset();
         co_await task;
     } catch (const std::exception& error) {
-        if (const auto alive = owner.lock()) alive->showSequenceRunning = false;
+        if (const auto alive = owner.lock()) alive->showSequenceRunning_ = false;
         Log::ErrorFormat("[{0}] Exception when calling Show {1}", Advertisements, std::string(error.what()));
     }
 }
@@ -501,7 +501,7 @@ void AdUnitController<T>::ShowInternal(std::string placement) {
                 Advertisements, name, "ShowInternal", ClassNameOf(provider.get()));
         AttachShowStateHandler(provider);
         this->isCurrentlyShowing = true;
-        willShow.Raise();
+        willShow_.Raise();
         Base::ShowProvider(provider, placement, currentCustomData);
     } catch (const std::exception& error) {
         Log::ErrorFormat("[{0}:{1}:{2}] Exception while showing {3}. Stack {4}", Advertisements, name, "ShowInternal",
@@ -544,7 +544,7 @@ void AdUnitController<T>::HandleShowFailed(std::string reason) {
     this->isCurrentlyShowing = false;
     this->isShowPending = false;
     showCompletionHandled = true;
-    showFailed.Raise();
+    showFailed_.Raise();
     const Provider provider = this->CurrentProvider();
     if (auto result = provider ? provider->CurrentResult() : nullptr) {
         result->SetWasSuccess(false);
@@ -586,7 +586,7 @@ void AdUnitController<T>::EmitFinished(const std::shared_ptr<T>& result) {
     // The raise and the callbacks are guarded apart: a throwing subscriber must not leave this show's
     // callbacks waiting for the next show's result.
     try {
-        if (result) finished.Raise(*result);
+        if (result) finished_.Raise(*result);
     } catch (const std::exception& error) {
         Log::ErrorFormat("[{0}:{1}] Exception while invoking finish callbacks: {2}", Advertisements, Name(),
                          std::string(error.what()));

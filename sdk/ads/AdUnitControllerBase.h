@@ -68,9 +68,9 @@ public:
     }
 
     const std::vector<Provider>& Providers() const override { return providers; }
-    ::Engine::Event<bool>& AvailabilityChanged() override { return availabilityChanged; }
+    ::Engine::Event<bool>& AvailabilityChanged() override { return availabilityChanged_; }
     Provider CurrentProvider() const override { return currentProvider; }
-    ::Engine::Event<AdState>& StateChanged() override { return stateChanged; }
+    ::Engine::Event<AdState>& StateChanged() override { return stateChanged_; }
     // The current provider's state; Default without one.
     AdState State() const override { return currentProvider ? currentProvider->State() : AdState::Default; }
 
@@ -161,9 +161,9 @@ private:
         if (provider) provider->StateChanged().Remove(this, &AdUnitControllerBase::StateChangedHandler);
     }
 
-    ::Engine::Event<bool> availabilityChanged;
+    ::Engine::Event<bool> availabilityChanged_;
     Provider currentProvider;
-    ::Engine::Event<AdState> stateChanged;
+    ::Engine::Event<AdState> stateChanged_;
 };
 
 // ---- working life ----
@@ -293,7 +293,7 @@ void AdUnitControllerBase<T>::SendPrepareCallback(bool result) {
     if (auto callback = prepareResultCallback) callback(result);
     // Cleared after the call, so a callback stored while it ran is dropped too.
     prepareResultCallback = nullptr;
-    availabilityChanged.Raise(result);
+    availabilityChanged_.Raise(result);
 }
 
 template <class T>

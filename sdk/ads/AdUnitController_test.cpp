@@ -138,7 +138,7 @@ protected:
         Vantorin::Utility::ThreadUtility::ResetForTests();
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
         Vantorin::ConfigTools::ResetConfigCache();
-        Engine::Storage::Resources::SetRoot(resources.path());
+        Engine::Storage::Resources::SetRoot(resources_.path());
         Core::LimitServiceDiscoveryTo(
             std::vector<std::string>{Vantorin::FoundationAssemblyName, Ads::AdvertisementsAssemblyName, TestUnits});
         EventWatcher::shownEvents.clear();
@@ -149,14 +149,14 @@ protected:
         // Stops the controllers, then lets every prepare still waiting run out its time-out, so no wait is left
         // pending.
         if (Core::IsInitialized()) Core::Deinitialize();
-        host.StepSeconds(11);
+        host_.StepSeconds(11);
         Core::ResetForTests();
         Core::LimitServiceDiscoveryTo(std::nullopt);
         Vantorin::ConfigTools::ResetConfigCache();
         Vantorin::Utility::ThreadUtility::ResetForTests();
     }
     void Configure(const std::string& json) {
-        resources.Write("Core/config.json", json);
+        resources_.Write("Core/config.json", json);
         Vantorin::ConfigTools::ResetConfigCache();
     }
     static std::optional<bool> Start() {
@@ -175,9 +175,9 @@ protected:
         return service;
     }
 
-    TestHost host;
-    Engine::Testing::TempFolder resources{"sdk-ads-service"};
-    LogCapture log;
+    TestHost host_;
+    Engine::Testing::TempFolder resources_{"sdk-ads-service"};
+    LogCapture log_;
 };
 
 TEST_F(AdsServiceTest, StartUpBuildsOneControllerPerUnitAndALookupFindsItOrLogsNone) {
@@ -192,8 +192,8 @@ TEST_F(AdsServiceTest, StartUpBuildsOneControllerPerUnitAndALookupFindsItOrLogsN
     EXPECT_TRUE(std::dynamic_pointer_cast<EventWatcher>(service->GetController<IProbeAdResult>()));
     EXPECT_FALSE(service->GetAdUnitController<Ads::IAppOpenAdResult>());
     EXPECT_TRUE(
-        log.Contains("[AdvertisementsService:GetAdUnitController] could not find an instance of controller for result "
-                     "type IAppOpenAdResult"));
+        log_.Contains("[AdvertisementsService:GetAdUnitController] could not find an instance of controller for result "
+                      "type IAppOpenAdResult"));
 
     const auto rewarded = service->GetAdUnitController<Rewarded>();
     ASSERT_EQ(rewarded->Providers().size(), 3u);
@@ -223,7 +223,7 @@ TEST_F(AdsServiceTest, EmptyRecordsGetDefaultsAnUnresolvableSelectorFailsTheStar
     // The default records name the pattern selector.
     auto service = Place("{}");
     service->Initialize();
-    EXPECT_TRUE(log.Contains("[AdvertisementsService] No ad unit configurations found, creating defaults"));
+    EXPECT_TRUE(log_.Contains("[AdvertisementsService] No ad unit configurations found, creating defaults"));
     EXPECT_TRUE(service->IsInitialized());
     service->Deinitialize();
 
@@ -249,7 +249,7 @@ TEST_F(AdsServiceTest, EmptyRecordsGetDefaultsAnUnresolvableSelectorFailsTheStar
     EXPECT_EQ(node.GetConfigForAdUnit<Rewarded>(), rewardedRecord);
     const auto record = node.GetConfigForAdUnit<Interstitial>();
     EXPECT_TRUE(
-        log.Contains("[AdvertisementsConfigNode] No config found for IInterstitialAdResult, default will be used."));
+        log_.Contains("[AdvertisementsConfigNode] No config found for IInterstitialAdResult, default will be used."));
     EXPECT_TRUE(record->autoPrepare);
     EXPECT_EQ(node.adUnitConfigs.size(), 1u);
 }
@@ -272,7 +272,7 @@ TEST_F(AdsServiceTest, FullscreenEventsReachTheHandlersWithOneSharedObjectThenTh
     journal.clear();
     service->RaiseEvent<Ads::Events::FullscreenAdHiddenEvent>();
     EXPECT_THAT(journal, ElementsAre("watcher hidden", "hook false"));
-    EXPECT_TRUE(log.Contains("[AdvertisementsService:FullscreenAdShown] Exception while invoking event hook broke."));
+    EXPECT_TRUE(log_.Contains("[AdvertisementsService:FullscreenAdShown] Exception while invoking event hook broke."));
 }
 
 TEST_F(AdsServiceTest, QuitThenCoreDeinitialisationStopsEachProviderOnce) {
@@ -321,264 +321,264 @@ protected:
         Core::ResetForTests();
         Core::SetServices({});
         Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree("{}")));
-        auto& c = *controller;
-        c.Ready().Add([this] { journal.push_back("Ready"); });
-        c.PrepareFailed().Add([this] { journal.push_back("PrepareFailed"); });
-        c.WillShow().Add([this] { journal.push_back("WillShow"); });
-        c.Showing().Add([this] { journal.push_back("Showing"); });
-        c.ShowFailed().Add([this] { journal.push_back("ShowFailed"); });
+        auto& c = *controller_;
+        c.Ready().Add([this] { journal_.push_back("Ready"); });
+        c.PrepareFailed().Add([this] { journal_.push_back("PrepareFailed"); });
+        c.WillShow().Add([this] { journal_.push_back("WillShow"); });
+        c.Showing().Add([this] { journal_.push_back("Showing"); });
+        c.ShowFailed().Add([this] { journal_.push_back("ShowFailed"); });
         c.Finished().Add(
-            [this](const Interstitial& result) { journal.push_back("Finished " + result.ErrorDescription()); });
-        c.AvailabilityChanged().Add([this](bool ready) { journal.push_back(ready ? "available" : "unavailable"); });
-        c.StateChanged().Add([this](AdState state) { states.push_back(state); });
+            [this](const Interstitial& result) { journal_.push_back("Finished " + result.ErrorDescription()); });
+        c.AvailabilityChanged().Add([this](bool ready) { journal_.push_back(ready ? "available" : "unavailable"); });
+        c.StateChanged().Add([this](AdState state) { states_.push_back(state); });
     }
     void TearDown() override {
         // Ends every wait still pending: the controller stops, the selector answers, the prepares time out.
-        controller->Deinitialize();
-        for (auto& call : selector->calls) call.answer.TrySetResult(Provider());
-        host.StepSeconds(11);
+        controller_->Deinitialize();
+        for (auto& call : selector_->calls) call.answer.TrySetResult(Provider());
+        host_.StepSeconds(11);
         Core::ResetForTests();
     }
-    void Start(std::vector<Provider> providers) { controller->Initialize(std::move(providers), selector); }
+    void Start(std::vector<Provider> providers) { controller_->Initialize(std::move(providers), selector_); }
     Ads::IAdUnitController<Interstitial>::PrepareCallback Answer(const std::string& name) {
-        return [this, name](bool ok) { journal.push_back(name + (ok ? " true" : " false")); };
+        return [this, name](bool ok) { journal_.push_back(name + (ok ? " true" : " false")); };
     }
     Ads::IAdUnitController<Interstitial>::ResultCallback Result(const std::string& name) {
-        return [this, name](const Interstitial& result) { journal.push_back(name + " " + result.ErrorDescription()); };
+        return [this, name](const Interstitial& result) { journal_.push_back(name + " " + result.ErrorDescription()); };
     }
     // A ready plain provider made current by a prepare.
     std::shared_ptr<PlainSource> ReadyCurrent() {
         auto source = std::make_shared<PlainSource>();
         source->onPrepare = PrepareAnswer::ReadyAtOnce;
-        selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+        selector_->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
         Start({source});
-        controller->Prepare();
-        host.Step(2);
-        journal.clear();
+        controller_->Prepare();
+        host_.Step(2);
+        journal_.clear();
         return source;
     }
 
-    TestHost host;
-    LogCapture log;
-    std::shared_ptr<InterstitialController> controller = std::make_shared<InterstitialController>();
-    std::shared_ptr<ScriptedSelector<Interstitial>> selector = std::make_shared<ScriptedSelector<Interstitial>>();
-    std::vector<std::string> journal;
-    std::vector<AdState> states;
+    TestHost host_;
+    LogCapture log_;
+    std::shared_ptr<InterstitialController> controller_ = std::make_shared<InterstitialController>();
+    std::shared_ptr<ScriptedSelector<Interstitial>> selector_ = std::make_shared<ScriptedSelector<Interstitial>>();
+    std::vector<std::string> journal_;
+    std::vector<AdState> states_;
 };
 
 TEST_F(AdUnitControllerTest, PrepareWithAReadyCurrentProviderAnswersAtOnceAndAPrepareRunningAnswersEveryCaller) {
     const auto source = ReadyCurrent();
-    EXPECT_EQ(controller->CurrentProvider(), source);
+    EXPECT_EQ(controller_->CurrentProvider(), source);
     const int prepares = source->prepares;
-    controller->Prepare(Answer("first"));
-    EXPECT_THAT(journal, ElementsAre("first true", "available"));
+    controller_->Prepare(Answer("first"));
+    EXPECT_THAT(journal_, ElementsAre("first true", "available"));
     EXPECT_EQ(source->prepares, prepares);
 
     // A fresh unit: two requests while the first prepare waits on the selector.
     auto later = std::make_shared<PlainSource>();
     auto other = std::make_shared<InterstitialController>();
-    other->Ready().Add([this] { journal.push_back("other Ready"); });
+    other->Ready().Add([this] { journal_.push_back("other Ready"); });
     auto waiting = std::make_shared<ScriptedSelector<Interstitial>>();
     other->Initialize({later}, waiting);
-    journal.clear();
+    journal_.clear();
     other->Prepare(Answer("a"));
     other->Prepare(Answer("b"));
     EXPECT_TRUE(
-        log.Contains("[Advertisements:InterstitialController:Prepare] Prepare() was already running, doing nothing"));
+        log_.Contains("[Advertisements:InterstitialController:Prepare] Prepare() was already running, doing nothing"));
     ASSERT_EQ(waiting->calls.size(), 1u);
     later->Load();
     waiting->calls[0].answer.SetResult(later);
-    host.Step(3);
-    EXPECT_THAT(journal, ElementsAre("a true", "b true", "other Ready"));
+    host_.Step(3);
+    EXPECT_THAT(journal_, ElementsAre("a true", "b true", "other Ready"));
 }
 
 TEST_F(AdUnitControllerTest, FailuresRaisePrepareFailedBeforeTheCallbacksAndRetryWithDoublingWaits) {
     auto source = std::make_shared<PlainSource>();
     source->onPrepare = PrepareAnswer::FailAtOnce;
-    selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+    selector_->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
     Start({source});
-    controller->Prepare(Answer("cb"));
-    host.Step(2);
-    EXPECT_THAT(journal, ElementsAre("PrepareFailed", "cb false", "unavailable"));
+    controller_->Prepare(Answer("cb"));
+    host_.Step(2);
+    EXPECT_THAT(journal_, ElementsAre("PrepareFailed", "cb false", "unavailable"));
 
     const std::vector<double> waits = {1, 2, 4, 8, 16, 32, 64, 128, 128};
     for (std::size_t i = 0; i < waits.size(); ++i) {
         SCOPED_TRACE(i);
         const int before = source->prepares;
         const double start = Engine::Time::realtimeSinceStartupAsDouble();
-        host.StepUntil([&] { return source->prepares > before; }, 20000);
+        host_.StepUntil([&] { return source->prepares > before; }, 20000);
         EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - start, waits[i], 0.1);
     }
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         "[Advertisements:InterstitialController] Retrying prepare after 1000 ms, increasing time to 2000"));
-    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Retrying prepare after 128000 ms."));
+    EXPECT_TRUE(log_.Contains("[Advertisements:InterstitialController] Retrying prepare after 128000 ms."));
 
     // A Ready resets the wait.
     source->onPrepare = PrepareAnswer::ReadyAtOnce;
-    host.StepSeconds(128.1f);
-    host.Step(2);
-    EXPECT_EQ(controller->RetryDelayInterval(), 1000);
+    host_.StepSeconds(128.1f);
+    host_.Step(2);
+    EXPECT_EQ(controller_->RetryDelayInterval(), 1000);
 }
 
 TEST_F(AdUnitControllerTest, WithoutProvidersAPrepareFailsWithoutRetryAndIsReadySaysWhy) {
     Start({});
-    controller->Prepare(Answer("cb"));
-    host.Step(2);
-    EXPECT_THAT(journal, ElementsAre("PrepareFailed", "cb false", "unavailable"));
-    host.StepSeconds(5);
-    EXPECT_FALSE(log.Contains("Retrying prepare"));
-    EXPECT_FALSE(controller->IsReady());
-    EXPECT_TRUE(log.Contains(
+    controller_->Prepare(Answer("cb"));
+    host_.Step(2);
+    EXPECT_THAT(journal_, ElementsAre("PrepareFailed", "cb false", "unavailable"));
+    host_.StepSeconds(5);
+    EXPECT_FALSE(log_.Contains("Retrying prepare"));
+    EXPECT_FALSE(controller_->IsReady());
+    EXPECT_TRUE(log_.Contains(
         "[InterstitialController] isReady returning false, as no provider is ready (current provider: null)"));
 
     // A ready provider that is not the current one is enough.
     auto spare = std::make_shared<PlainSource>();
     Start({spare});
     spare->Load();
-    EXPECT_FALSE(controller->CurrentProvider());
-    EXPECT_TRUE(controller->IsReady());
+    EXPECT_FALSE(controller_->CurrentProvider());
+    EXPECT_TRUE(controller_->IsReady());
 }
 
 TEST_F(AdUnitControllerTest, DuringAShowPrepareAnswersByPlacementAndTheProvidersFinishedIsNotForwarded) {
     auto house = std::make_shared<HouseSource>();
     house->onPrepare = PrepareAnswer::ReadyAtOnce;
-    selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+    selector_->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
     Start({house});
-    controller->Prepare();
-    host.Step(2);
-    journal.clear();
+    controller_->Prepare();
+    host_.Step(2);
+    journal_.clear();
     // The show waits on the selector: while it is pending every placement answers false.
-    selector->mode = ScriptedSelector<Interstitial>::Answer::Wait;
-    controller->Show();
-    controller->Prepare(Answer("pending other"), "other");
-    controller->Prepare(Answer("pending default"), "default");
-    ASSERT_FALSE(selector->calls.empty());
-    selector->calls.back().answer.SetResult(house);
-    host.Step(3);
-    ASSERT_TRUE(controller->IsShowing());
-    EXPECT_EQ(controller->CurrentProvider(), house);
+    selector_->mode = ScriptedSelector<Interstitial>::Answer::Wait;
+    controller_->Show();
+    controller_->Prepare(Answer("pending other"), "other");
+    controller_->Prepare(Answer("pending default"), "default");
+    ASSERT_FALSE(selector_->calls.empty());
+    selector_->calls.back().answer.SetResult(house);
+    host_.Step(3);
+    ASSERT_TRUE(controller_->IsShowing());
+    EXPECT_EQ(controller_->CurrentProvider(), house);
     // The provider takes the ad and stays ready for its placement.
     house->SetState(AdState::WillShow);
     house->SetStateWithoutNotify(AdState::Ready);
-    controller->Prepare(Answer("other"), "other");
-    controller->Prepare(Answer("default"), "default");
-    EXPECT_THAT(journal,
+    controller_->Prepare(Answer("other"), "other");
+    controller_->Prepare(Answer("default"), "default");
+    EXPECT_THAT(journal_,
                 ElementsAre("pending other false", "pending default false", "WillShow", "other false", "default true"));
     house->SetState(AdState::Showing);
     house->SetState(AdState::Finished);
-    EXPECT_TRUE(std::find(states.begin(), states.end(), AdState::Showing) != states.end());
-    EXPECT_TRUE(std::find(states.begin(), states.end(), AdState::Finished) == states.end());
+    EXPECT_TRUE(std::find(states_.begin(), states_.end(), AdState::Showing) != states_.end());
+    EXPECT_TRUE(std::find(states_.begin(), states_.end(), AdState::Finished) == states_.end());
 }
 
 TEST_F(AdUnitControllerTest, AShowHandsTheAdOverAndTheProvidersFinishedEndsItOnceAfterTheSelector) {
     const auto source = ReadyCurrent();
-    controller->Show(Result("first"));
-    controller->Show(Result("second"));
-    EXPECT_TRUE(log.Contains(
+    controller_->Show(Result("first"));
+    controller_->Show(Result("second"));
+    EXPECT_TRUE(log_.Contains(
         "[Advertisements:InterstitialController:Show] Show was called while showing or pending, ignoring (count=1)."));
-    host.Step();
+    host_.Step();
     EXPECT_THAT(source->shows, ElementsAre("default|"));
-    EXPECT_THAT(journal, ElementsAre("WillShow"));
+    EXPECT_THAT(journal_, ElementsAre("WillShow"));
     source->SetState(AdState::Showing);
-    EXPECT_EQ(selector->finished, 0);
+    EXPECT_EQ(selector_->finished, 0);
     source->SetState(AdState::Finished);
-    EXPECT_EQ(selector->finished, 1);
-    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing", "Finished ", "first ", "second "));
-    EXPECT_FALSE(controller->CurrentProvider());
+    EXPECT_EQ(selector_->finished, 1);
+    EXPECT_THAT(journal_, ElementsAre("WillShow", "Showing", "Finished ", "first ", "second "));
+    EXPECT_FALSE(controller_->CurrentProvider());
 }
 
 TEST_F(AdUnitControllerTest, AProviderShowFailureCarriesItsDescriptionAndProviderClass) {
     const auto source = ReadyCurrent();
     source->CurrentResult()->SetErrorDescription("x");
-    controller->Show();
-    host.Step();
+    controller_->Show();
+    host_.Step();
     source->SetState(AdState::ShowFailed);
-    EXPECT_THAT(journal, ElementsAre("WillShow", "ShowFailed", "Finished xShow Failed Provider was: PlainSource"));
+    EXPECT_THAT(journal_, ElementsAre("WillShow", "ShowFailed", "Finished xShow Failed Provider was: PlainSource"));
 }
 
 TEST_F(AdUnitControllerTest, AnImmediatePrepareSlowerThanTheShowTimeOutFailsTheShowWithoutRePrepare) {
     auto slow = std::make_shared<PlainSource>();
     Start({slow});
-    controller->Show(Result("cb"));
-    host.StepSeconds(1.45f);
-    EXPECT_THAT(journal, ElementsAre());
-    host.StepSeconds(0.1f);
-    host.Step(3);
-    EXPECT_THAT(journal, ElementsAre("ShowFailed", "Finished Show prepare timed out after 1500ms",
-                                     "cb Show prepare timed out after 1500ms"));
-    const auto calls = selector->calls.size();
-    host.StepSeconds(5);
-    EXPECT_EQ(selector->calls.size(), calls);
+    controller_->Show(Result("cb"));
+    host_.StepSeconds(1.45f);
+    EXPECT_THAT(journal_, ElementsAre());
+    host_.StepSeconds(0.1f);
+    host_.Step(3);
+    EXPECT_THAT(journal_, ElementsAre("ShowFailed", "Finished Show prepare timed out after 1500ms",
+                                      "cb Show prepare timed out after 1500ms"));
+    const auto calls = selector_->calls.size();
+    host_.StepSeconds(5);
+    EXPECT_EQ(selector_->calls.size(), calls);
 }
 
 TEST_F(AdUnitControllerTest, AReadyDuringAShowIsAnnouncedAYieldAfterFinishedAndThenRePrepares) {
     const auto source = ReadyCurrent();
-    controller->Show();
-    host.Step();
+    controller_->Show();
+    host_.Step();
     source->SetState(AdState::Showing);
     source->SetState(AdState::Ready);
     source->SetState(AdState::Ready);
-    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing"));
+    EXPECT_THAT(journal_, ElementsAre("WillShow", "Showing"));
     source->SetState(AdState::Finished);
-    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing", "Finished "));
-    host.Step();
-    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing", "Finished ", "available", "Ready"));
-    const auto calls = selector->calls.size();
-    host.Step();
-    host.StepSeconds(0.9f);
-    EXPECT_EQ(selector->calls.size(), calls);
-    host.StepSeconds(0.2f);
-    host.Step(2);
-    EXPECT_GT(selector->calls.size(), calls);
+    EXPECT_THAT(journal_, ElementsAre("WillShow", "Showing", "Finished "));
+    host_.Step();
+    EXPECT_THAT(journal_, ElementsAre("WillShow", "Showing", "Finished ", "available", "Ready"));
+    const auto calls = selector_->calls.size();
+    host_.Step();
+    host_.StepSeconds(0.9f);
+    EXPECT_EQ(selector_->calls.size(), calls);
+    host_.StepSeconds(0.2f);
+    host_.Step(2);
+    EXPECT_GT(selector_->calls.size(), calls);
 }
 
 TEST_F(AdUnitControllerTest, DeinitializeWhileAShowWaitsEndsItSilently) {
     Start({std::make_shared<PlainSource>()});
-    controller->Show(Result("cb"));
-    host.Step(2);
-    controller->Deinitialize();
-    host.StepSeconds(3);
-    EXPECT_THAT(journal, ElementsAre());
-    EXPECT_FALSE(controller->IsShowing());
+    controller_->Show(Result("cb"));
+    host_.Step(2);
+    controller_->Deinitialize();
+    host_.StepSeconds(3);
+    EXPECT_THAT(journal_, ElementsAre());
+    EXPECT_FALSE(controller_->IsShowing());
 }
 
 TEST_F(AdUnitControllerTest, AThrowingFinishedSubscriberIsLoggedAndEachShowsCallbacksGetTheirOwnResult) {
     const auto source = ReadyCurrent();
-    controller->Finished().Add([](const Interstitial&) { throw std::runtime_error("subscriber broke"); });
-    controller->Show(Result("first"));
-    host.Step();
+    controller_->Finished().Add([](const Interstitial&) { throw std::runtime_error("subscriber broke"); });
+    controller_->Show(Result("first"));
+    host_.Step();
     source->CurrentResult()->SetErrorDescription("one");
     source->SetState(AdState::Finished);
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         "[Advertisements:InterstitialController] Exception while invoking finish callbacks: subscriber broke"));
-    EXPECT_TRUE(std::find(journal.begin(), journal.end(), "first one") != journal.end());
+    EXPECT_TRUE(std::find(journal_.begin(), journal_.end(), "first one") != journal_.end());
 
     // The next show's callbacks get the next show's result, and the first callback is not called again.
-    host.StepSeconds(1.2f);
-    host.Step(3);
+    host_.StepSeconds(1.2f);
+    host_.Step(3);
     ASSERT_TRUE(source->IsReady());
-    journal.clear();
-    controller->Show(Result("second"));
-    host.Step();
+    journal_.clear();
+    controller_->Show(Result("second"));
+    host_.Step();
     source->CurrentResult()->SetErrorDescription("two");
     source->SetState(AdState::Finished);
-    EXPECT_THAT(journal, ElementsAre("WillShow", "Finished two", "second two"));
+    EXPECT_THAT(journal_, ElementsAre("WillShow", "Finished two", "second two"));
 }
 
 TEST_F(AdUnitControllerTest, AShowFromAFailureHandlerOfAFailingSequenceIsDropped) {
     Start({});
     bool again = true;
-    controller->ShowFailed().Add([&] {
+    controller_->ShowFailed().Add([&] {
         if (again) {
             again = false;
-            controller->Show();
+            controller_->Show();
         }
     });
-    controller->Show();
-    host.Step(3);
+    controller_->Show();
+    host_.Step(3);
     EXPECT_TRUE(
-        log.Contains("[Advertisements] Show called while another Show was running. This error can be ignored."));
-    EXPECT_EQ(std::count(journal.begin(), journal.end(), "ShowFailed"), 1);
+        log_.Contains("[Advertisements] Show called while another Show was running. This error can be ignored."));
+    EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "ShowFailed"), 1);
 }
 
 // The fullscreen hook of the real service follows each hand-over, interstitial and rewarded, and every end.
@@ -592,9 +592,9 @@ TEST_F(AdsServiceTest, TheFullscreenHookFollowsEachHandOverAndEachFinishedAlsoOf
     ASSERT_EQ(interstitial->Providers().size(), 1u);
     const auto source = std::dynamic_pointer_cast<InterstitialMediation>(interstitial->Providers()[0]);
     source->Load();
-    host.Step(2);
+    host_.Step(2);
     interstitial->Show();
-    host.Step(3);
+    host_.Step(3);
     EXPECT_THAT(hook, ElementsAre(true));
     source->SetState(AdState::ShowFailed);
     EXPECT_THAT(hook, ElementsAre(true, false));
@@ -602,16 +602,16 @@ TEST_F(AdsServiceTest, TheFullscreenHookFollowsEachHandOverAndEachFinishedAlsoOf
     const auto rewarded = service->GetAdUnitController<Rewarded>();
     const auto mediation = std::dynamic_pointer_cast<RewardedMediation>(rewarded->Providers()[0]);
     mediation->Load();
-    host.Step(2);
+    host_.Step(2);
     rewarded->Show();
-    host.Step(3);
+    host_.Step(3);
     mediation->SetState(AdState::Finished);
     EXPECT_THAT(hook, ElementsAre(true, false, true, false));
 
     // A show that ends before any hand-over still ends the fullscreen state.
     interstitial->Show();
-    host.StepSeconds(2);
-    host.Step(3);
+    host_.StepSeconds(2);
+    host_.Step(3);
     EXPECT_THAT(hook, ElementsAre(true, false, true, false, false));
 }
 }  // namespace AdUnitControllerTests

@@ -129,13 +129,13 @@ public:
     void Show(ResultCallback, const std::string&) override {}
     void Show(ResultCallback, const std::string&, const std::string&) override {}
     void Show(ResultCallback) override {}
-    Engine::Event<>& Ready() override { return unused; }
-    Engine::Event<>& PrepareFailed() override { return unused; }
-    Engine::Event<>& WillShow() override { return unused; }
-    Engine::Event<>& Showing() override { return unused; }
-    Engine::Event<>& ShowFailed() override { return unused; }
-    Engine::Event<>& Clicked() override { return unused; }
-    Engine::Event<const T&>& Finished() override { return finished; }
+    Engine::Event<>& Ready() override { return unused_; }
+    Engine::Event<>& PrepareFailed() override { return unused_; }
+    Engine::Event<>& WillShow() override { return unused_; }
+    Engine::Event<>& Showing() override { return unused_; }
+    Engine::Event<>& ShowFailed() override { return unused_; }
+    Engine::Event<>& Clicked() override { return unused_; }
+    Engine::Event<const T&>& Finished() override { return finished_; }
 
 protected:
     std::shared_ptr<T> GetDefaultResult() override { return std::make_shared<Record>(this->currentPlacement); }
@@ -144,8 +144,8 @@ protected:
     void HandleShowFailed(std::string) override {}
 
 private:
-    Engine::Event<> unused;
-    Engine::Event<const T&> finished;
+    Engine::Event<> unused_;
+    Engine::Event<const T&> finished_;
 };
 class InterstitialTestController : public TestController<Interstitial, Ads::InterstitialAdResult> {};
 class BannerTestController : public TestController<Banner, Ads::BannerAdResult> {};
@@ -159,20 +159,20 @@ protected:
     template <class R>
     void Finish(const Engine::Task<R>& task, const std::function<void(double elapsed)>& eachFrame = nullptr) {
         const double start = Engine::Time::realtimeSinceStartupAsDouble();
-        host.StepUntil(
+        host_.StepUntil(
             [&] {
                 if (eachFrame && !task.IsCompleted()) eachFrame(Engine::Time::realtimeSinceStartupAsDouble() - start);
                 return task.IsCompleted();
             },
             1000);
-        elapsed = Engine::Time::realtimeSinceStartupAsDouble() - start;
+        elapsed_ = Engine::Time::realtimeSinceStartupAsDouble() - start;
         ASSERT_TRUE(task.IsCompleted());
     }
 
-    TestHost host;
-    Ads::Testing::AdsTestEnvironment environment;
-    LogCapture log;
-    double elapsed = 0;
+    TestHost host_;
+    Ads::Testing::AdsTestEnvironment environment_;
+    LogCapture log_;
+    double elapsed_ = 0;
 };
 
 // ---- prepare with time-out ----
@@ -309,7 +309,7 @@ TEST_F(PrepareOrTimeoutTest, AnswersByTheProvidersStateWithinTheTimeOutAndAlways
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
-        log.Clear();
+        log_.Clear();
         auto source = c.make();
         Engine::CancellationTokenSource cancel;
         const Provider provider = source;
@@ -323,15 +323,15 @@ TEST_F(PrepareOrTimeoutTest, AnswersByTheProvidersStateWithinTheTimeOutAndAlways
         });
         EXPECT_EQ(task.Result(), c.expected);
         if (!c.answeredAtOnce) {
-            EXPECT_NEAR(elapsed, c.seconds, 0.05);
+            EXPECT_NEAR(elapsed_, c.seconds, 0.05);
         }
         EXPECT_EQ(source->prepares, c.prepares);
         EXPECT_EQ(source->StateChanged().Count(), 0u) << "the handler stays attached";
         if (c.logged) {
-            EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+            EXPECT_TRUE(log_.Contains(c.logged)) << log_.Text();
         }
         if (c.notLogged) {
-            EXPECT_FALSE(log.Contains(c.notLogged)) << log.Text();
+            EXPECT_FALSE(log_.Contains(c.notLogged)) << log_.Text();
         }
         if (auto* house = dynamic_cast<HouseSource*>(source.get())) {
             EXPECT_THAT(house->updatedPlacements, ElementsAre("level"));
@@ -347,7 +347,7 @@ TEST_F(PrepareOrTimeoutTest, TheWaiterGoesOnOnlyAfterTheProvidersRaiseHasReturne
     source->Load();
     EXPECT_FALSE(answeredInsideRaise);
     EXPECT_FALSE(task.IsCompleted());
-    host.Step();
+    host_.Step();
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_TRUE(task.Result());
 }
@@ -356,18 +356,18 @@ TEST_F(PrepareOrTimeoutTest, ABannerAlreadyLoadingIsNotAskedAgainAndAReadinessTe
     auto banner = std::make_shared<BannerLoader>();
     banner->SetState(AdState::Preparing);
     const auto task = AdvertisementsExtensions::PrepareOrTimeout<Banner>(banner, "bottom", {});
-    host.Step(5);
+    host_.Step(5);
     banner->Load();
     Finish(task);
     EXPECT_TRUE(task.Result());
     EXPECT_EQ(banner->prepares, 0);
 
     // A configured time-out of its own, and a token cancelled before the call.
-    environment.UseConfiguration(R"({"AdvertisementsConfigNode": {"timeoutPrepareAfterMs": 300}})");
+    environment_.UseConfiguration(R"({"AdvertisementsConfigNode": {"timeoutPrepareAfterMs": 300}})");
     auto slow = std::make_shared<PlainSource>();
     const auto timed = AdvertisementsExtensions::PrepareOrTimeout<Interstitial>(slow, "level", {});
     Finish(timed);
-    EXPECT_NEAR(elapsed, 0.3, 0.05);
+    EXPECT_NEAR(elapsed_, 0.3, 0.05);
     Engine::CancellationTokenSource cancelled;
     cancelled.Cancel();
     const auto refused = AdvertisementsExtensions::PrepareOrTimeout<Interstitial>(slow, "level", cancelled.Token());
@@ -389,7 +389,7 @@ TEST_F(SelectorTest, AnEmptyListGivesNoneAndOnlyTheCrossPromoLastSelectorSaysItF
         Finish(task);
         EXPECT_EQ(task.Result(), nullptr);
     }
-    EXPECT_THAT(log.messages(),
+    EXPECT_THAT(log_.messages(),
                 ElementsAre("[Advertisements:CrossPromoLastSelector] Mediation provider was not ready, falling back."));
 }
 
@@ -409,8 +409,8 @@ TEST_F(SelectorTest, FirstReadyTakesAReadyPlainProviderAsItIsAndConfirmsAReadyHo
     const auto confirmed = selector.SelectProvider({loading, house}, "level", true, {});
     Finish(confirmed);
     EXPECT_EQ(confirmed.Result(), house);
-    EXPECT_TRUE(log.Contains("Calling Prepare on HouseSource with timeout=0"));
-    EXPECT_FALSE(log.Contains("Calling Prepare on PlainSource"));
+    EXPECT_TRUE(log_.Contains("Calling Prepare on HouseSource with timeout=0"));
+    EXPECT_FALSE(log_.Contains("Calling Prepare on PlainSource"));
 }
 
 TEST_F(SelectorTest, WithNothingReadyTheFirstToFinishPreparingWinsWhereverItStands) {
@@ -418,7 +418,7 @@ TEST_F(SelectorTest, WithNothingReadyTheFirstToFinishPreparingWinsWhereverItStan
     auto second = std::make_shared<OtherSource>();
     Ads::Selectors::FirstReadySelector<Interstitial> selector;
     const auto task = selector.SelectProvider({first, second}, "level", false, {});
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(first->prepares, 1);
     EXPECT_EQ(second->prepares, 1);
     second->Load();
@@ -426,7 +426,7 @@ TEST_F(SelectorTest, WithNothingReadyTheFirstToFinishPreparingWinsWhereverItStan
     EXPECT_EQ(task.Result(), second);
     // The loser's prepare is not cancelled: it waits out its own time-out.
     EXPECT_EQ(first->StateChanged().Count(), 1u);
-    host.StepSeconds(10.1f);
+    host_.StepSeconds(10.1f);
     EXPECT_EQ(first->StateChanged().Count(), 0u);
 
     // Every prepare failing gives none.
@@ -447,14 +447,14 @@ TEST_F(SelectorTest, CrossPromoFirstFallsBackWithTheHouseAdTakingPartAgain) {
         if (now > 0.5 && mediation->State() == AdState::Preparing) mediation->Load();
     });
     EXPECT_EQ(task.Result(), mediation);
-    EXPECT_EQ(log.Count("[Advertisements:CrossPromoFirstSelector] CrossPromo provider was not ready, falling back."),
+    EXPECT_EQ(log_.Count("[Advertisements:CrossPromoFirstSelector] CrossPromo provider was not ready, falling back."),
               1);
     EXPECT_EQ(house->prepares, 2) << "first on its own, then with the others";
 
     // A house ad that gets ready is chosen before the others are asked.
     auto willing = std::make_shared<HouseSource>();
     const auto chosen = selector.SelectProvider({mediation, willing}, "level", false, {});
-    host.Step();
+    host_.Step();
     willing->Load();
     Finish(chosen);
     EXPECT_EQ(chosen.Result(), willing);
@@ -464,8 +464,8 @@ TEST_F(SelectorTest, CrossPromoLastTriesTheOtherProviderFirstAndTheHouseAdNext) 
     auto house = std::make_shared<HouseSource>();
     Ads::Selectors::CrossPromoLastSelector<Interstitial> selector;
     const auto onlyHouse = selector.SelectProvider({house}, "level", false, {});
-    host.Step();
-    EXPECT_EQ(log.Count("[Advertisements:CrossPromoLastSelector] Mediation provider was not ready, falling back."), 1);
+    host_.Step();
+    EXPECT_EQ(log_.Count("[Advertisements:CrossPromoLastSelector] Mediation provider was not ready, falling back."), 1);
     EXPECT_EQ(house->prepares, 1);
     house->Load();
     Finish(onlyHouse);
@@ -550,19 +550,19 @@ TEST_F(AdsPipelineTest, FilterProviderTypesFollowsTheMediationSourceAndTheDummyS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
-        environment.UseConfiguration(std::string(R"({"AdvertisementsConfigNode": {"mediationProviderSource": ")") +
-                                     c.source + R"("}})");
+        environment_.UseConfiguration(std::string(R"({"AdvertisementsConfigNode": {"mediationProviderSource": ")") +
+                                      c.source + R"("}})");
         const auto node = AdvertisementsExtensions::ConfigNode();
-        log.Clear();
+        log_.Clear();
         std::vector<std::string> kept;
         for (const auto* type : Base::FilterProviderTypes(types, node.get(), Ads::TypeOf<Banner>(),
                                                           Ads::TypeOf<Ads::IAdUnitProvider<Banner>>(), c.dummies))
             kept.push_back(type->Name());
         EXPECT_EQ(kept, c.kept);
         if (c.logged.empty()) {
-            EXPECT_TRUE(log.lines().empty()) << log.Text();
+            EXPECT_TRUE(log_.lines().empty()) << log_.Text();
         } else {
-            EXPECT_TRUE(log.Contains(c.logType, c.logged)) << log.Text();
+            EXPECT_TRUE(log_.Contains(c.logType, c.logged)) << log_.Text();
         }
     }
     EXPECT_TRUE(Base::IsMediationProviderType(Ads::TypeOf<BannerDummy>()));
@@ -570,7 +570,7 @@ TEST_F(AdsPipelineTest, FilterProviderTypesFollowsTheMediationSourceAndTheDummyS
 }
 
 TEST_F(AdsPipelineTest, DiscoveryMakesAndInitialisesEveryAllowedProviderAndReadsTheUnitsFlags) {
-    environment.UseConfiguration(R"({"AdvertisementsConfigNode": {"useDummyProvidersOnDevice": true, "adUnitConfigs": [
+    environment_.UseConfiguration(R"({"AdvertisementsConfigNode": {"useDummyProvidersOnDevice": true, "adUnitConfigs": [
         {"adUnitResultType": "IBannerAdResult", "autoPrepare": false, "autoPrepareOnFinished": true, "autoRetryOnPrepareFailed": false}]}})");
     auto controller = std::make_shared<BannerTestController>();
     auto found = controller->GetProviders();
@@ -585,7 +585,7 @@ TEST_F(AdsPipelineTest, DiscoveryMakesAndInitialisesEveryAllowedProviderAndReads
     EXPECT_TRUE(controller->prepareOnFinished);
     EXPECT_FALSE(controller->retryPrepareOnFailed);
 
-    environment.UseConfiguration(
+    environment_.UseConfiguration(
         R"({"AdvertisementsConfigNode": {"mediationProviderSource": "Vantorin.Advertisements.Tests.SilentMediationSource"}})");
     names.clear();
     for (const auto& provider : controller->GetProviders()) names.push_back(Ads::ClassNameOf(provider.get()));
@@ -626,20 +626,20 @@ TEST_F(AdsPipelineTest, AReadinessTestByInterfaceIgnoresDerivationWhileOneByClas
 
 class ControllerTest : public AdsPipelineTest {
 protected:
-    void Start(std::vector<Provider> providers) { controller->Initialize(std::move(providers), selector); }
+    void Start(std::vector<Provider> providers) { controller_->Initialize(std::move(providers), selector_); }
 
-    std::shared_ptr<InterstitialTestController> controller = std::make_shared<InterstitialTestController>();
-    std::shared_ptr<ScriptedSelector<Interstitial>> selector = std::make_shared<ScriptedSelector<Interstitial>>();
+    std::shared_ptr<InterstitialTestController> controller_ = std::make_shared<InterstitialTestController>();
+    std::shared_ptr<ScriptedSelector<Interstitial>> selector_ = std::make_shared<ScriptedSelector<Interstitial>>();
 };
 
 TEST_F(ControllerTest, AUnitWithoutProvidersReportsPrepareFailedAndStaysDefault) {
     Start({});
-    const auto task = controller->PrepareInternal("level", false);
+    const auto task = controller_->PrepareInternal("level", false);
     EXPECT_TRUE(task.IsCompletedSuccessfully());
-    EXPECT_THAT(controller->reported, ElementsAre(AdState::PrepareFailed));
-    EXPECT_EQ(controller->State(), AdState::Default);
-    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialTestController:PrepareInternal] No providers were found."));
-    EXPECT_TRUE(selector->calls.empty());
+    EXPECT_THAT(controller_->reported, ElementsAre(AdState::PrepareFailed));
+    EXPECT_EQ(controller_->State(), AdState::Default);
+    EXPECT_TRUE(log_.Contains("[Advertisements:InterstitialTestController:PrepareInternal] No providers were found."));
+    EXPECT_TRUE(selector_->calls.empty());
 }
 
 TEST_F(ControllerTest, OfTwoPreparesBackToBackOnlyTheNewerSetsTheCurrentProvider) {
@@ -648,155 +648,155 @@ TEST_F(ControllerTest, OfTwoPreparesBackToBackOnlyTheNewerSetsTheCurrentProvider
     older->Load();
     newer->Load();
     Start({older, newer});
-    const auto first = controller->PrepareInternal("level", false);
-    const auto second = controller->PrepareInternal("level", false);
-    ASSERT_EQ(selector->calls.size(), 2u);
-    EXPECT_TRUE(selector->calls[0].token.IsCancellationRequested());
-    selector->calls[1].answer.TrySetResult(newer);
+    const auto first = controller_->PrepareInternal("level", false);
+    const auto second = controller_->PrepareInternal("level", false);
+    ASSERT_EQ(selector_->calls.size(), 2u);
+    EXPECT_TRUE(selector_->calls[0].token.IsCancellationRequested());
+    selector_->calls[1].answer.TrySetResult(newer);
     Finish(second);
-    selector->calls[0].answer.TrySetResult(older);
+    selector_->calls[0].answer.TrySetResult(older);
     Finish(first);
-    EXPECT_EQ(controller->CurrentProvider(), newer);
-    EXPECT_EQ(controller->State(), AdState::Ready);
-    EXPECT_THAT(controller->reported, ElementsAre(AdState::Preparing, AdState::Preparing, AdState::Ready));
+    EXPECT_EQ(controller_->CurrentProvider(), newer);
+    EXPECT_EQ(controller_->State(), AdState::Ready);
+    EXPECT_THAT(controller_->reported, ElementsAre(AdState::Preparing, AdState::Preparing, AdState::Ready));
     // The overtaken selection ends with none once its token is cancelled.
     EXPECT_TRUE(
-        log.Contains("[Advertisements:InterstitialTestController:PrepareInternal] Ignoring stale prepare result from "
-                     "provider null."));
+        log_.Contains("[Advertisements:InterstitialTestController:PrepareInternal] Ignoring stale prepare result from "
+                      "provider null."));
     EXPECT_EQ(newer->StateChanged().Count(), 1u);
     EXPECT_EQ(older->StateChanged().Count(), 0u);
 
     // The current provider's states reach the controller.
     newer->SetState(AdState::Showing);
-    EXPECT_EQ(controller->reported.back(), AdState::Showing);
+    EXPECT_EQ(controller_->reported.back(), AdState::Showing);
 }
 
 TEST_F(ControllerTest, AProviderThatDoesNotGetReadyLeavesTheWorkingCopyAndTheSelectorIsAskedAgain) {
     for (const bool lastGetsReady : {false, true}) {
         SCOPED_TRACE(lastGetsReady ? "the last one gets ready" : "none gets ready");
-        controller = std::make_shared<InterstitialTestController>();
-        selector = std::make_shared<ScriptedSelector<Interstitial>>();
-        selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+        controller_ = std::make_shared<InterstitialTestController>();
+        selector_ = std::make_shared<ScriptedSelector<Interstitial>>();
+        selector_->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
         auto failing = std::make_shared<PlainSource>();
         failing->onPrepare = PrepareAnswer::FailAtOnce;
         auto last = std::make_shared<OtherSource>();
         last->onPrepare = lastGetsReady ? PrepareAnswer::ReadyAtOnce : PrepareAnswer::FailAtOnce;
         Start({failing, last});
-        const auto task = controller->PrepareInternal("level", false);
+        const auto task = controller_->PrepareInternal("level", false);
         Finish(task);
-        ASSERT_EQ(selector->calls.size(), 2u);
-        EXPECT_EQ(selector->calls[0].candidates, (std::vector<Provider>{failing, last}));
-        EXPECT_EQ(selector->calls[1].candidates, (std::vector<Provider>{last}));
-        EXPECT_EQ(controller->Providers().size(), 2u);
+        ASSERT_EQ(selector_->calls.size(), 2u);
+        EXPECT_EQ(selector_->calls[0].candidates, (std::vector<Provider>{failing, last}));
+        EXPECT_EQ(selector_->calls[1].candidates, (std::vector<Provider>{last}));
+        EXPECT_EQ(controller_->Providers().size(), 2u);
         if (lastGetsReady) {
-            EXPECT_EQ(controller->CurrentProvider(), last);
-            EXPECT_THAT(controller->reported, ElementsAre(AdState::Preparing, AdState::Ready));
+            EXPECT_EQ(controller_->CurrentProvider(), last);
+            EXPECT_THAT(controller_->reported, ElementsAre(AdState::Preparing, AdState::Ready));
         } else {
-            EXPECT_EQ(controller->CurrentProvider(), nullptr);
-            EXPECT_THAT(controller->reported, ElementsAre(AdState::Preparing, AdState::PrepareFailed));
+            EXPECT_EQ(controller_->CurrentProvider(), nullptr);
+            EXPECT_THAT(controller_->reported, ElementsAre(AdState::Preparing, AdState::PrepareFailed));
             EXPECT_TRUE(
-                log.Contains("[Advertisements:InterstitialTestController:PrepareInternal] Selector ScriptedSelector`1 "
-                             "returned null after"));
+                log_.Contains("[Advertisements:InterstitialTestController:PrepareInternal] Selector ScriptedSelector`1 "
+                              "returned null after"));
         }
     }
 }
 
 TEST_F(ControllerTest, AThrowingSelectorIsLoggedAndTakenAsNoProvider) {
-    selector->mode = ScriptedSelector<Interstitial>::Answer::Throw;
+    selector_->mode = ScriptedSelector<Interstitial>::Answer::Throw;
     Start({std::make_shared<PlainSource>()});
-    const auto task = controller->PrepareInternal("level", false);
+    const auto task = controller_->PrepareInternal("level", false);
     Finish(task);
     EXPECT_TRUE(task.IsCompletedSuccessfully());
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         LogType::Error,
         "[Advertisements:InterstitialTestController] SelectProvider on ScriptedSelector`1 threw an exception "
         "scripted selector failure"));
-    EXPECT_THAT(controller->reported, ElementsAre(AdState::Preparing, AdState::PrepareFailed));
+    EXPECT_THAT(controller_->reported, ElementsAre(AdState::Preparing, AdState::PrepareFailed));
 }
 
 TEST_F(ControllerTest, WithoutASelectorAPrepareFailsItsTaskForTheCallerToLogAndNothingBreaks) {
-    controller->prepareOnInitialize = true;
-    controller->Initialize({std::make_shared<PlainSource>()}, nullptr);
-    EXPECT_TRUE(log.Contains(
+    controller_->prepareOnInitialize = true;
+    controller_->Initialize({std::make_shared<PlainSource>()}, nullptr);
+    EXPECT_TRUE(log_.Contains(
         LogType::Error,
         "[Advertisements:InterstitialTestController:Initialize] Selector returned from service was null."));
-    host.Step();
-    EXPECT_TRUE(controller->reported.empty()) << "no automatic prepare without a selector";
+    host_.Step();
+    EXPECT_TRUE(controller_->reported.empty()) << "no automatic prepare without a selector";
 
-    const auto task = controller->PrepareInternal("level", false);
+    const auto task = controller_->PrepareInternal("level", false);
     Finish(task);
     EXPECT_TRUE(task.IsFaulted());
     EXPECT_NE(task.Exception(), nullptr);
-    controller->DelayedPrepare("level", false);
-    host.Step();
+    controller_->DelayedPrepare("level", false);
+    host_.Step();
     EXPECT_TRUE(
-        log.Contains(LogType::Error,
-                     "[Advertisements:DelayedPrepare] Exception [Advertisements:InterstitialTestController] Cannot "
-                     "prepare: the unit has no selector.)."))
-        << log.Text();
-    EXPECT_EQ(controller->CurrentProvider(), nullptr);
+        log_.Contains(LogType::Error,
+                      "[Advertisements:DelayedPrepare] Exception [Advertisements:InterstitialTestController] Cannot "
+                      "prepare: the unit has no selector.)."))
+        << log_.Text();
+    EXPECT_EQ(controller_->CurrentProvider(), nullptr);
 }
 
 TEST_F(ControllerTest, DeinitializeCancelsTheRunningPrepareAndTheNextWorkingLifeHasAFreshToken) {
     auto source = std::make_shared<PlainSource>();
     source->Load();
     Start({source});
-    const auto lifecycle = controller->LifecycleCancellationToken();
-    const auto task = controller->PrepareInternal("level", false);
-    ASSERT_EQ(selector->calls.size(), 1u);
-    controller->Deinitialize();
-    EXPECT_TRUE(selector->calls[0].token.IsCancellationRequested());
+    const auto lifecycle = controller_->LifecycleCancellationToken();
+    const auto task = controller_->PrepareInternal("level", false);
+    ASSERT_EQ(selector_->calls.size(), 1u);
+    controller_->Deinitialize();
+    EXPECT_TRUE(selector_->calls[0].token.IsCancellationRequested());
     EXPECT_TRUE(lifecycle.IsCancellationRequested());
-    EXPECT_TRUE(controller->Providers().empty());
+    EXPECT_TRUE(controller_->Providers().empty());
     EXPECT_EQ(source->deinitializes, 1);
-    EXPECT_FALSE(controller->prepareOnFinished);
+    EXPECT_FALSE(controller_->prepareOnFinished);
 
-    selector->calls[0].answer.TrySetResult(source);
+    selector_->calls[0].answer.TrySetResult(source);
     Finish(task);
-    EXPECT_EQ(controller->CurrentProvider(), nullptr);
-    EXPECT_TRUE(log.Contains("Ignoring stale prepare result from provider null."));
+    EXPECT_EQ(controller_->CurrentProvider(), nullptr);
+    EXPECT_TRUE(log_.Contains("Ignoring stale prepare result from provider null."));
 
     Start({source});
-    EXPECT_FALSE(controller->LifecycleCancellationToken().IsCancellationRequested());
-    EXPECT_TRUE(selector->calls.size() == 1u) << "supplied providers do not prepare by themselves";
+    EXPECT_FALSE(controller_->LifecycleCancellationToken().IsCancellationRequested());
+    EXPECT_TRUE(selector_->calls.size() == 1u) << "supplied providers do not prepare by themselves";
 }
 
 TEST_F(ControllerTest, AnAutomaticFirstPrepareUsesTheInitialPlacementAndAShowBlocksAPrepare) {
     auto source = std::make_shared<PlainSource>();
     source->Load();
-    controller->prepareOnInitialize = true;
+    controller_->prepareOnInitialize = true;
     Start({source});
-    ASSERT_EQ(selector->calls.size(), 1u);
-    EXPECT_EQ(selector->calls[0].placement, "initialPlacement");
-    EXPECT_FALSE(selector->calls[0].immediate);
-    selector->calls[0].answer.TrySetResult(source);
-    host.Step(2);
-    EXPECT_EQ(controller->CurrentProvider(), source);
+    ASSERT_EQ(selector_->calls.size(), 1u);
+    EXPECT_EQ(selector_->calls[0].placement, "initialPlacement");
+    EXPECT_FALSE(selector_->calls[0].immediate);
+    selector_->calls[0].answer.TrySetResult(source);
+    host_.Step(2);
+    EXPECT_EQ(controller_->CurrentProvider(), source);
 
-    controller->isCurrentlyShowing = true;
-    const auto skipped = controller->PrepareInternal("level", false);
+    controller_->isCurrentlyShowing = true;
+    const auto skipped = controller_->PrepareInternal("level", false);
     EXPECT_TRUE(skipped.IsCompleted());
-    EXPECT_EQ(selector->calls.size(), 1u);
+    EXPECT_EQ(selector_->calls.size(), 1u);
     EXPECT_TRUE(
-        log.Contains("[Advertisements:InterstitialTestController:PrepareInternal] PrepareInternal called while ad is "
-                     "showing or pending, "
-                     "skipping provider switch (provider=PlainSource)."));
+        log_.Contains("[Advertisements:InterstitialTestController:PrepareInternal] PrepareInternal called while ad is "
+                      "showing or pending, "
+                      "skipping provider switch (provider=PlainSource)."));
 
     // An immediate prepare for a show reports no state of its own.
-    controller->isCurrentlyShowing = false;
-    selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
-    const auto reportedBefore = controller->reported.size();
-    Finish(controller->PrepareInternal("level", true));
-    EXPECT_EQ(controller->reported.size(), reportedBefore);
-    EXPECT_EQ(controller->CurrentProvider(), source);
+    controller_->isCurrentlyShowing = false;
+    selector_->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+    const auto reportedBefore = controller_->reported.size();
+    Finish(controller_->PrepareInternal("level", true));
+    EXPECT_EQ(controller_->reported.size(), reportedBefore);
+    EXPECT_EQ(controller_->CurrentProvider(), source);
 }
 
 TEST_F(ControllerTest, SendPrepareCallbackAnswersTheRequestOnceAndAvailabilityEveryTime) {
     std::vector<bool> answers, availability;
-    controller->AvailabilityChanged().Add([&availability](bool available) { availability.push_back(available); });
-    controller->prepareResultCallback = [&answers](bool ready) { answers.push_back(ready); };
-    controller->SendPrepareCallback(true);
-    controller->SendPrepareCallback(false);
+    controller_->AvailabilityChanged().Add([&availability](bool available) { availability.push_back(available); });
+    controller_->prepareResultCallback = [&answers](bool ready) { answers.push_back(ready); };
+    controller_->SendPrepareCallback(true);
+    controller_->SendPrepareCallback(false);
     EXPECT_THAT(answers, ElementsAre(true));
     EXPECT_THAT(availability, ElementsAre(true, false));
 }

@@ -98,7 +98,7 @@ protected:
 
     // The node as the configuration loads it from this section.
     std::shared_ptr<AdvertisementsConfigNode> Loaded(const std::string& section) {
-        environment.UseConfiguration(R"({"AdvertisementsConfigNode": )" + section + "}");
+        environment_.UseConfiguration(R"({"AdvertisementsConfigNode": )" + section + "}");
         return Ads::AdvertisementsExtensions::ConfigNode();
     }
     static std::map<std::string, std::string> SelectorsOf(const AdvertisementsConfigNode& node) {
@@ -107,8 +107,8 @@ protected:
         return selectors;
     }
 
-    Ads::Testing::AdsTestEnvironment environment;
-    LogCapture log;
+    Ads::Testing::AdsTestEnvironment environment_;
+    LogCapture log_;
 };
 
 // ---- state announcements ----
@@ -119,7 +119,7 @@ TEST_F(StateEventBaseTest, EveryStateSetIsAnnouncedAndTheDebugSwitchTellsAnUncha
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "debug on" : "debug off");
         Loaded(debug ? R"({"debugProviderStateChanges": true})" : "{}");
-        log.Clear();
+        log_.Clear();
         BannerSource source;
         std::vector<AdState> raised;
         source.StateChanged().Add([&raised](AdState state) { raised.push_back(state); });
@@ -129,13 +129,13 @@ TEST_F(StateEventBaseTest, EveryStateSetIsAnnouncedAndTheDebugSwitchTellsAnUncha
         EXPECT_THAT(raised, ElementsAre(AdState::Preparing, AdState::Preparing, AdState::WillShow));
         EXPECT_EQ(source.State(), AdState::WillShow);
         if (debug) {
-            EXPECT_THAT(log.messages(LogType::Log),
+            EXPECT_THAT(log_.messages(LogType::Log),
                         ElementsAre("[Advertisements:BannerSource] SetState -> setting state Preparing ",
                                     "[Advertisements:BannerSource] Warning, state was already Preparing",
                                     "[Advertisements:BannerSource] SetState WillShow subscribers=1",
                                     "[Advertisements:BannerSource] SetState -> setting state WillShow "));
         } else {
-            EXPECT_FALSE(log.Contains("[Advertisements:BannerSource]"));
+            EXPECT_FALSE(log_.Contains("[Advertisements:BannerSource]"));
         }
     }
 }
@@ -153,7 +153,7 @@ TEST_F(StateEventBaseTest, AHandlerRefusingTheStateIsLoggedAndEndsThatRaiseWhile
     EXPECT_NO_THROW(source.SetState(AdState::Ready));
     EXPECT_EQ(source.State(), AdState::Ready);
     EXPECT_EQ(laterHandlerCalls, 0);
-    EXPECT_TRUE(log.Contains(LogType::Error, "[Advertisements:BannerSource] Exception captured not while showing"));
+    EXPECT_TRUE(log_.Contains(LogType::Error, "[Advertisements:BannerSource] Exception captured not while showing"));
 
     refuse = false;
     EXPECT_THROW(source.SetState(AdState::Showing), std::runtime_error);
@@ -168,8 +168,8 @@ TEST_F(StateEventBaseTest, ASilentChangeRaisesNothingAndIsAlwaysLogged) {
     source.SetStateWithoutNotify(AdState::Hidden);
     EXPECT_EQ(source.State(), AdState::Hidden);
     EXPECT_EQ(raised, 0);
-    EXPECT_TRUE(
-        log.Contains("[Advertisements:BannerSource] : SetState : Hidden: was PreInitialization [silent state change]"));
+    EXPECT_TRUE(log_.Contains(
+        "[Advertisements:BannerSource] : SetState : Hidden: was PreInitialization [silent state change]"));
 }
 
 TEST_F(StateEventBaseTest, ResultTextsNameTheRecordAndPrintNullForAMissingProvider) {
@@ -303,7 +303,7 @@ TEST_F(AdsConfigurationTest, UnitRecordsGetTheirDefaultSelectorTheLockAndTheNewN
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
-        log.Clear();
+        log_.Clear();
         std::optional<WithoutPatternSelector> hidden;
         if (!c.patternSelector) hidden.emplace();
         std::shared_ptr<AdvertisementsConfigNode> node;
@@ -317,10 +317,10 @@ TEST_F(AdsConfigurationTest, UnitRecordsGetTheirDefaultSelectorTheLockAndTheNewN
         EXPECT_EQ(SelectorsOf(*node), c.selectors);
         EXPECT_EQ(node->adUnitConfigs.size(), 5u);
         if (c.logged) {
-            EXPECT_EQ(log.Count(c.logged), 1) << log.Text();
+            EXPECT_EQ(log_.Count(c.logged), 1) << log_.Text();
         }
         if (c.notLogged) {
-            EXPECT_FALSE(log.Contains(c.notLogged)) << log.Text();
+            EXPECT_FALSE(log_.Contains(c.notLogged)) << log_.Text();
         }
     }
 }
@@ -346,7 +346,7 @@ TEST_F(AdsConfigurationTest, AUnitWithoutARecordWorksWithADefaultOneButHasNoSele
                   [](const auto& entry) { return entry->adUnitResultType == "IInterstitialAdResult"; });
     const auto record = node->GetConfigForAdUnit<Ads::IInterstitialAdResult>();
     EXPECT_EQ(record->selectorType, Pattern);
-    EXPECT_EQ(log.Count("[AdvertisementsConfigNode] No config found for IInterstitialAdResult, default will be used."),
+    EXPECT_EQ(log_.Count("[AdvertisementsConfigNode] No config found for IInterstitialAdResult, default will be used."),
               1);
     EXPECT_EQ(node->adUnitConfigs.size(), 5u) << "the default record is not added";
     try {
@@ -396,7 +396,7 @@ TEST_F(AdsConfigurationTest, ANameThatResolvesToNothingFallsBackToTheDefaultThen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
-        log.Clear();
+        log_.Clear();
         std::optional<WithoutPatternSelector> hidden;
         if (!c.patternSelector) hidden.emplace();
         const auto node =
@@ -406,7 +406,7 @@ TEST_F(AdsConfigurationTest, ANameThatResolvesToNothingFallsBackToTheDefaultThen
             Engine::TypeRegistry::Instance().FindByFullName(std::string("Vantorin.Advertisements.") + c.unit);
         const auto* found = node->GetSelectorTypeForAdUnit(unitType);
         EXPECT_EQ(found ? found->FullName() : std::string("none"), c.expected ? c.expected : "none");
-        EXPECT_TRUE(log.Contains(LogType::Error, c.logged)) << log.Text();
+        EXPECT_TRUE(log_.Contains(LogType::Error, c.logged)) << log_.Text();
     }
 }
 
@@ -416,14 +416,14 @@ TEST_F(AdsConfigurationTest, AMigratedLegacyNameResolvesToItsSelectorWithoutAnEr
                                                    {"adUnitResultType": "IMoreGamesAdResult", "selectorType": "Vantorin.Advertisements.CrossPromoFirst`1"}]})");
     EXPECT_EQ(node->GetSelectorTypeForAdUnit<Ads::IAppOpenAdResult>()->FullName(), CrossPromoLast);
     EXPECT_EQ(node->GetSelectorTypeForAdUnit<IMoreGamesAdResult>()->FullName(), CrossPromoFirst);
-    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(AdsConfigurationTest, TheServiceMakesTheSelectorTheUnitNamesClosedOverItsKind) {
-    environment.UseConfiguration("{}");  // no ads section: a node without data
+    environment_.UseConfiguration("{}");  // no ads section: a node without data
     Ads::AdvertisementsService service;
     service.Initialize();
-    EXPECT_TRUE(log.Contains("[AdvertisementsService] No ad unit configurations found, creating defaults"));
+    EXPECT_TRUE(log_.Contains("[AdvertisementsService] No ad unit configurations found, creating defaults"));
     const auto appOpen = service.GetSelector<Ads::IAppOpenAdResult>();
     EXPECT_NE(std::dynamic_pointer_cast<Ads::Selectors::FirstReadySelector<Ads::IAppOpenAdResult>>(appOpen), nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<Ads::Selectors::CrossPromoFirstSelector<Ads::IAppOpenAdResult>>(appOpen),
@@ -448,11 +448,12 @@ TEST_F(AdsConfigurationTest, AMediationSourceOfBlanksCountsAsUnset) {
         EXPECT_EQ(node->GetMediationProviderSourceType(), nullptr);
     }
     EXPECT_TRUE(Loaded(R"({"mediationProviderSource": "Nowhere.Source"})")->HasExplicitMediationProviderSource());
-    log.Clear();
+    log_.Clear();
     EXPECT_EQ(Ads::AdvertisementsExtensions::ConfigNode()->GetMediationProviderSourceType(), nullptr);
-    EXPECT_TRUE(log.Contains(LogType::Error,
-                             "[Advertisements:GetMediationProviderSourceType] Could not find mediation provider source "
-                             "type Nowhere.Source."));
+    EXPECT_TRUE(
+        log_.Contains(LogType::Error,
+                      "[Advertisements:GetMediationProviderSourceType] Could not find mediation provider source "
+                      "type Nowhere.Source."));
 }
 
 }  // namespace AdsConfigurationTests

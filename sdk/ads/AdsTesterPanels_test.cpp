@@ -93,22 +93,22 @@ protected:
         Ads::RegisterAdvertisementsTypes();
         Core::ResetForTests();
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
-        Core::SetServices({service});
+        Core::SetServices({service_});
         UseConfiguration(true);
         UI::PanelInput::ResetForTests();
-        auto& object = host.CreateObject("Overlay");
-        document = &object.AddComponent<UI::DocumentComponent>();
-        document->SetEnabled(false);
-        document->document = UI::LayoutDocument::Parse(R"({"root": {"name": "tree"}})", "Overlay");
-        document->SetEnabled(true);
-        document->rootVisualElement()->Add(section.Content());
+        auto& object = host_.CreateObject("Overlay");
+        document_ = &object.AddComponent<UI::DocumentComponent>();
+        document_->SetEnabled(false);
+        document_->document = UI::LayoutDocument::Parse(R"({"root": {"name": "tree"}})", "Overlay");
+        document_->SetEnabled(true);
+        document_->rootVisualElement()->Add(section_.Content());
     }
     void TearDown() override {
-        interstitial->Deinitialize();
-        rewarded->Deinitialize();
-        for (auto& call : interstitialSelector->calls) call.answer.TrySetResult(nullptr);
-        for (auto& call : rewardedSelector->calls) call.answer.TrySetResult(nullptr);
-        host.StepSeconds(11);
+        interstitial_->Deinitialize();
+        rewarded_->Deinitialize();
+        for (auto& call : interstitialSelector_->calls) call.answer.TrySetResult(nullptr);
+        for (auto& call : rewardedSelector_->calls) call.answer.TrySetResult(nullptr);
+        host_.StepSeconds(11);
         UI::PanelInput::ResetForTests();
         Core::ResetForTests();
     }
@@ -117,20 +117,20 @@ protected:
             *Vantorin::JsonParser::ParseJsonToPropertyTree(Configuration(autoPrepare))));
     }
     void StartInterstitial() {
-        interstitialSelector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
-        interstitial->Initialize({alMax, crossPromo}, interstitialSelector);
-        service->controllers[typeid(Interstitial)] = interstitial;
+        interstitialSelector_->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+        interstitial_->Initialize({alMax_, crossPromo_}, interstitialSelector_);
+        service_->controllers[typeid(Interstitial)] = interstitial_;
     }
     void StartRewarded() {
-        rewardedSelector->mode = ScriptedSelector<Rewarded>::Answer::FirstCandidate;
-        rewarded->Initialize({rewardedProvider}, rewardedSelector);
-        service->controllers[typeid(Rewarded)] = rewarded;
+        rewardedSelector_->mode = ScriptedSelector<Rewarded>::Answer::FirstCandidate;
+        rewarded_->Initialize({rewardedProvider_}, rewardedSelector_);
+        service_->controllers[typeid(Rewarded)] = rewarded_;
     }
     template <class T>
     std::shared_ptr<Ads::AdvertisementsControllerFoldout<T>> Panel(const std::string& name) {
         auto panel =
-            std::make_shared<Ads::AdvertisementsControllerFoldout<T>>(section.GetFactory(section.Content()), name);
-        if (auto element = panel->GetVisualElement()) section.Add(element);
+            std::make_shared<Ads::AdvertisementsControllerFoldout<T>>(section_.GetFactory(section_.Content()), name);
+        if (auto element = panel->GetVisualElement()) section_.Add(element);
         return panel;
     }
     static UI::ButtonElement* Button(UI::VisualElement& in, const std::string& text) {
@@ -152,19 +152,20 @@ protected:
         return lines;
     }
 
-    TestHost host;
-    LogCapture log;
-    UI::DocumentComponent* document = nullptr;
-    RecordingElementFactory section;
-    std::shared_ptr<PanelAdsService> service = std::make_shared<PanelAdsService>();
-    std::shared_ptr<Ads::InterstitialController> interstitial = std::make_shared<Ads::InterstitialController>();
-    std::shared_ptr<Ads::Rewarded::RewardedController> rewarded = std::make_shared<Ads::Rewarded::RewardedController>();
-    std::shared_ptr<ScriptedSelector<Interstitial>> interstitialSelector =
+    TestHost host_;
+    LogCapture log_;
+    UI::DocumentComponent* document_ = nullptr;
+    RecordingElementFactory section_;
+    std::shared_ptr<PanelAdsService> service_ = std::make_shared<PanelAdsService>();
+    std::shared_ptr<Ads::InterstitialController> interstitial_ = std::make_shared<Ads::InterstitialController>();
+    std::shared_ptr<Ads::Rewarded::RewardedController> rewarded_ =
+        std::make_shared<Ads::Rewarded::RewardedController>();
+    std::shared_ptr<ScriptedSelector<Interstitial>> interstitialSelector_ =
         std::make_shared<ScriptedSelector<Interstitial>>();
-    std::shared_ptr<ScriptedSelector<Rewarded>> rewardedSelector = std::make_shared<ScriptedSelector<Rewarded>>();
-    std::shared_ptr<AlMaxInterstitialProvider> alMax = std::make_shared<AlMaxInterstitialProvider>();
-    std::shared_ptr<CrossPromoInterstitialProvider> crossPromo = std::make_shared<CrossPromoInterstitialProvider>();
-    std::shared_ptr<AlMaxRewardedProvider> rewardedProvider = std::make_shared<AlMaxRewardedProvider>();
+    std::shared_ptr<ScriptedSelector<Rewarded>> rewardedSelector_ = std::make_shared<ScriptedSelector<Rewarded>>();
+    std::shared_ptr<AlMaxInterstitialProvider> alMax_ = std::make_shared<AlMaxInterstitialProvider>();
+    std::shared_ptr<CrossPromoInterstitialProvider> crossPromo_ = std::make_shared<CrossPromoInterstitialProvider>();
+    std::shared_ptr<AlMaxRewardedProvider> rewardedProvider_ = std::make_shared<AlMaxRewardedProvider>();
 };
 
 TEST_F(AdsTesterPanelsTest,
@@ -178,14 +179,14 @@ TEST_F(AdsTesterPanelsTest,
                                         "Section: Logs (0)", "Section: Controller Status Interstitial "}));
     EXPECT_FLOAT_EQ(Button(foldout, "Prepare()")->style.opacity.value_or(1), 0.8f);
 
-    alMax->onPrepare = PrepareAnswer::ReadyAtOnce;
+    alMax_->onPrepare = PrepareAnswer::ReadyAtOnce;
     UI::PanelInput::Click(*Button(foldout, "Prepare()"));
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(foldout.text(), "Interstitial Ready");
     EXPECT_THAT(LogLines(*panel->LogPanel()).front(), HasSubstr("→ Called: .Prepare(OnPrepare,\"default\");"));
     EXPECT_THAT(LogLines(*panel->LogPanel()).back(),
                 MatchesRegex("← PrepareResult Callback for Interstitial Ready : True \\(t=[0-9]+\\.[0-9]{2}s\\)"));
-    alMax->FailLoad();
+    alMax_->FailLoad();
     EXPECT_EQ(foldout.text(), "Interstitial ");
 
     // Auto prepare off: said so, and the button at full opacity.
@@ -201,26 +202,26 @@ TEST_F(AdsTesterPanelsTest,
 
 TEST_F(AdsTesterPanelsTest, TheRewardedPanelLogsItsShowAndTheShowsResultWithTheReward) {
     StartRewarded();
-    rewardedProvider->onPrepare = PrepareAnswer::ReadyAtOnce;
-    rewarded->Prepare();
-    host.Step(3);
+    rewardedProvider_->onPrepare = PrepareAnswer::ReadyAtOnce;
+    rewarded_->Prepare();
+    host_.Step(3);
     auto panel = Panel<Rewarded>("Rewarded");
     auto& foldout = *panel->GetVisualElement();
     UI::PanelInput::Click(*Button(foldout, "Show()"));
-    host.Step(2);
-    rewardedProvider->End();
-    host.Step(3);
+    host_.Step(2);
+    rewardedProvider_->End();
+    host_.Step(3);
     const auto lines = LogLines(*panel->LogPanel());
-    ASSERT_GE(lines.size(), 2u) << log.Text();
+    ASSERT_GE(lines.size(), 2u) << log_.Text();
     EXPECT_EQ(lines.front(), "→ Called: Show(OnShowResult,\"default\");");
     EXPECT_THAT(lines.back(),
                 MatchesRegex("← ShowResult Callback: Rewarded WasRewarded:True Result: .+ \\(t=[0-9]+\\.[0-9]{2}s\\)"));
 }
 
 TEST_F(AdsTesterPanelsTest, WithoutAControllerThePanelLogsItsErrorAndBuildsNothing) {
-    Ads::AdvertisementsControllerFoldout<Interstitial> panel(section.GetFactory(section.Content()), "Interstitial");
-    EXPECT_TRUE(log.Contains("[AdvertisementsControllerFoldout`1:IInterstitialAdResult] Controller was not returned"))
-        << log.Text();
+    Ads::AdvertisementsControllerFoldout<Interstitial> panel(section_.GetFactory(section_.Content()), "Interstitial");
+    EXPECT_TRUE(log_.Contains("[AdvertisementsControllerFoldout`1:IInterstitialAdResult] Controller was not returned"))
+        << log_.Text();
     EXPECT_EQ(panel.GetVisualElement(), nullptr);
 
     // The section itself lists what exists: here nothing but its label.
@@ -236,8 +237,8 @@ TEST_F(AdsTesterPanelsTest, WithoutAControllerThePanelLogsItsErrorAndBuildsNothi
 
 TEST_F(AdsTesterPanelsTest, TheStatusBlockNamesTheProvidersMarksTheActiveOneAndRefreshesOnlyWhileOpen) {
     StartInterstitial();
-    auto status = Ads::AdUnitControllerStatus<Interstitial>::Create(section, nullptr, false);
-    section.Add(status->GetVisualElement());
+    auto status = Ads::AdUnitControllerStatus<Interstitial>::Create(section_, nullptr, false);
+    section_.Add(status->GetVisualElement());
     auto& block = dynamic_cast<UI::FoldoutElement&>(*status->GetVisualElement());
     EXPECT_EQ(RecordingElementFactory::LinesOf(block),
               (std::vector<std::string>{"Label: Controller status:", "Label: AlMax",
@@ -247,22 +248,22 @@ TEST_F(AdsTesterPanelsTest, TheStatusBlockNamesTheProvidersMarksTheActiveOneAndR
     // The direct buttons bypass the controller, with their own placement.
     ASSERT_EQ(block.FindAll<UI::ButtonElement>().size(), 4u);
     UI::PanelInput::Click(*block.FindAll<UI::ButtonElement>()[2]);
-    EXPECT_EQ(crossPromo->preparedPlacements, (std::vector<std::string>{"testergui"}));
-    crossPromo->Load();
+    EXPECT_EQ(crossPromo_->preparedPlacements, (std::vector<std::string>{"testergui"}));
+    crossPromo_->Load();
     UI::PanelInput::Click(*block.FindAll<UI::ButtonElement>()[3]);
-    EXPECT_EQ(crossPromo->shows, (std::vector<std::string>{"testergui"}));
+    EXPECT_EQ(crossPromo_->shows, (std::vector<std::string>{"testergui"}));
 
     // Collapsed, the texts stay as they were; open, they are current within 100 ms.
-    host.StepSeconds(0.5f, 0.05f);
+    host_.StepSeconds(0.5f, 0.05f);
     EXPECT_NE(LabelWith(block, "Controller status:"), nullptr);
     block.SetValue(true);
-    host.StepSeconds(0.11f, 0.05f);
+    host_.StepSeconds(0.11f, 0.05f);
     EXPECT_NE(LabelWith(block, "No active provider: [Null] [State:Default]"), nullptr);
     EXPECT_NE(LabelWith(block, "   Status: [Ready]\n   [Ready:True]"), nullptr);
 
-    alMax->onPrepare = PrepareAnswer::ReadyAtOnce;
-    interstitial->Prepare();
-    host.StepSeconds(0.11f, 0.05f);
+    alMax_->onPrepare = PrepareAnswer::ReadyAtOnce;
+    interstitial_->Prepare();
+    host_.StepSeconds(0.11f, 0.05f);
     EXPECT_EQ(block.text(), "Controller Status Interstitial  Ready");
     EXPECT_NE(LabelWith(block, "Active provider: [AlMax]\n[Ready:True] [State:Ready]"), nullptr);
     EXPECT_EQ(LabelWith(block, "AlMax")->style.backgroundColor, Engine::Color(0.6f, 0.3f, 0.7f, 0.8f));
@@ -271,11 +272,11 @@ TEST_F(AdsTesterPanelsTest, TheStatusBlockNamesTheProvidersMarksTheActiveOneAndR
 
 TEST_F(AdsTesterPanelsTest, ThePanelsLogListKeepsTheTenNewestAndTheControllerLogListKeepsAllWithItsEvents) {
     StartInterstitial();
-    auto list = Ads::AdUnitControllerLogFoldout<Interstitial>::Create(section, nullptr, true);
+    auto list = Ads::AdUnitControllerLogFoldout<Interstitial>::Create(section_, nullptr, true);
     for (int i = 0; i < 12; ++i) list->LogSent("line " + std::to_string(i));
-    alMax->onPrepare = PrepareAnswer::ReadyAtOnce;
-    interstitial->Prepare();
-    host.Step(3);
+    alMax_->onPrepare = PrepareAnswer::ReadyAtOnce;
+    interstitial_->Prepare();
+    host_.Step(3);
     EXPECT_EQ(list->GetVisualElement()->text(), "Logs (" + std::to_string(list->LogCount()) + ")");
     EXPECT_GE(list->LogCount(), 13);
     const auto rows = list->GetVisualElement()->Children();
@@ -306,17 +307,17 @@ TEST_F(AdsTesterPanelsTest, PanelsDroppedBeforeTheirControllerAreNeverReachedAga
     StartInterstitial();
     {
         RecordingElementFactory factory;
-        document->rootVisualElement()->Add(factory.Content());
+        document_->rootVisualElement()->Add(factory.Content());
         auto panel = std::make_shared<Ads::AdvertisementsControllerFoldout<Interstitial>>(
             factory.GetFactory(factory.Content()), "Interstitial");
         factory.Add(panel->GetVisualElement());
         auto list = Ads::AdUnitControllerLogFoldout<Interstitial>::Create(factory, nullptr, true);
-        host.Step(2);
+        host_.Step(2);
     }
-    alMax->onPrepare = PrepareAnswer::ReadyAtOnce;
-    interstitial->Prepare();
-    host.StepSeconds(0.5f, 0.05f);
-    EXPECT_TRUE(interstitial->IsReady());
+    alMax_->onPrepare = PrepareAnswer::ReadyAtOnce;
+    interstitial_->Prepare();
+    host_.StepSeconds(0.5f, 0.05f);
+    EXPECT_TRUE(interstitial_->IsReady());
 }
 
 }  // namespace AdsTesterPanelsTests

@@ -128,7 +128,7 @@ private:
         content->SetValueWithoutNotify(startOpen);
         if (parent) AttachToFoldoutWIthUpdates(parent);
         factory = parentFactory.GetFactory(content);
-        controllerStatusLabel = AddLabel(*factory, "Controller status:");
+        controllerStatusLabel_ = AddLabel(*factory, "Controller status:");
         if (found) {
             for (const auto& provider : found->Providers()) {
                 if (!provider) continue;
@@ -195,14 +195,14 @@ private:
         const auto current = c ? c->CurrentProvider() : nullptr;
         if (current) {
             const std::string className = ClassNameOf(current.get());
-            controllerStatusLabel->text =
+            controllerStatusLabel_->text =
                 "Active provider: [" +
                 TesterPanels::RemoveAll(TesterPanels::RemoveAll(className, adUnitName), "Provider") +
                 "]\n[Ready:" + TesterPanels::TrueFalse(c->IsReady()) + "] [State:" + ToString(c->State()) + "]";
             if (const auto it = providerStatusLabels.find(className); it != providerStatusLabels.end())
                 it->second->style.backgroundColor = SelectedProviderColor();
         } else {
-            controllerStatusLabel->text =
+            controllerStatusLabel_->text =
                 "No active provider: [Null] [State:" + ToString(c ? c->State() : AdState::Default) + "]";
         }
     }
@@ -211,7 +211,7 @@ private:
     std::shared_ptr<TesterGUI::IElementFactory> factory;
     std::string adUnitName;
     std::map<std::string, std::shared_ptr<::Engine::UI::Label>> providerStatusLabels;
-    std::shared_ptr<::Engine::UI::Label> controllerStatusLabel;
+    std::shared_ptr<::Engine::UI::Label> controllerStatusLabel_;
     std::weak_ptr<AdUnitController<T>> controller;
     std::shared_ptr<bool> update = std::make_shared<bool>(true);
 };
@@ -227,18 +227,18 @@ public:
 
     // The source's factory is the parent of the panel's; a missing controller is logged here.
     AdvertisementsControllerFoldout(std::shared_ptr<TesterGUI::IElementFactory> sourceFactory, std::string nameString)
-        : nameString(std::move(nameString)), sourceFactory(std::move(sourceFactory)) {
+        : nameString(std::move(nameString)), sourceFactory_(std::move(sourceFactory)) {
         if (!TesterPanels::FindController<T>())
             Log::ErrorFormat("[{0}:{1}] Controller was not returned", ClassNameOf(this), ResultTypeName<T>());
     }
     ~AdvertisementsControllerFoldout() override {
-        if (const auto c = controller.lock()) c->StateChanged().Remove(stateChanged);
+        if (const auto c = controller.lock()) c->StateChanged().Remove(stateChanged_);
     }
 
     // Builds the panel at the first call; later calls give the same foldout.
     TesterPanels::Element GetVisualElement() override {
         if (foldout) return foldout;
-        if (!sourceFactory) {
+        if (!sourceFactory_) {
             Log::Error("no source IElementFactory");
             return nullptr;
         }
@@ -250,13 +250,13 @@ public:
 
     const std::string& NameString() const { return nameString; }
     const std::shared_ptr<TesterGUI::Foldouts::ILogFoldout>& LogPanel() const { return logPanel; }
-    const std::shared_ptr<AdUnitControllerStatus<T>>& Status() const { return status; }
+    const std::shared_ptr<AdUnitControllerStatus<T>>& Status() const { return status_; }
 
 private:
     void Build(const std::shared_ptr<AdUnitController<T>>& found) {
         using namespace TesterGUI::ElementFactoryExtensions;
         controller = found;
-        factory = sourceFactory->GetSubFactory(nameString);
+        factory = sourceFactory_->GetSubFactory(nameString);
         foldout = factory->Foldout();
         logPanel = AddLogFoldout(*factory, "Logs");
 
@@ -291,16 +291,16 @@ private:
         // Below the buttons and labels.
         factory->Add(logPanel->GetVisualElement());
 
-        status = AdUnitControllerStatus<T>::Create(*factory, foldout, false);
+        status_ = AdUnitControllerStatus<T>::Create(*factory, foldout, false);
         const auto onState = [weak](AdState) {
             if (const auto self = weak.lock()) self->UpdateTitle();
         };
-        stateChanged = found->StateChanged().Add(onState);
+        stateChanged_ = found->StateChanged().Add(onState);
         onState(AdState::Default);
-        factory->Add(status->GetVisualElement());
+        factory->Add(status_->GetVisualElement());
     }
 
-    void UpdateTitle() { factory->SetText(nameString + " " + (status && status->IsReady() ? "Ready" : "")); }
+    void UpdateTitle() { factory->SetText(nameString + " " + (status_ && status_->IsReady() ? "Ready" : "")); }
 
     void ShowClicked() {
         logPanel->LogSent(std::string("Called: Show(OnShowResult,\"") + placement + "\");");
@@ -347,13 +347,13 @@ private:
     }
 
     std::string nameString;
-    std::shared_ptr<TesterGUI::IElementFactory> sourceFactory;
+    std::shared_ptr<TesterGUI::IElementFactory> sourceFactory_;
     std::shared_ptr<TesterGUI::IElementFactory> factory;
     TesterPanels::Foldout foldout;
     std::shared_ptr<TesterGUI::Foldouts::ILogFoldout> logPanel;
-    std::shared_ptr<AdUnitControllerStatus<T>> status;
+    std::shared_ptr<AdUnitControllerStatus<T>> status_;
     std::weak_ptr<AdUnitController<T>> controller;
-    ::Engine::EventToken stateChanged = 0;
+    ::Engine::EventToken stateChanged_ = 0;
 };
 
 // A log list bound to a controller's events, with time stamps and a brief highlight on every new line;
@@ -376,13 +376,13 @@ public:
     ~AdUnitControllerLogFoldout() {
         const auto c = controller.lock();
         if (!c) return;
-        c->Ready().Remove(tokens[0]);
-        c->Showing().Remove(tokens[1]);
-        c->Clicked().Remove(tokens[2]);
-        c->WillShow().Remove(tokens[3]);
-        c->ShowFailed().Remove(tokens[4]);
-        c->PrepareFailed().Remove(tokens[5]);
-        c->Finished().Remove(tokens[6]);
+        c->Ready().Remove(tokens_[0]);
+        c->Showing().Remove(tokens_[1]);
+        c->Clicked().Remove(tokens_[2]);
+        c->WillShow().Remove(tokens_[3]);
+        c->ShowFailed().Remove(tokens_[4]);
+        c->PrepareFailed().Remove(tokens_[5]);
+        c->Finished().Remove(tokens_[6]);
     }
 
     TesterPanels::Foldout GetVisualElement() const { return root; }
@@ -453,13 +453,13 @@ private:
                 if (const auto self = weak.lock()) self->LogIncoming(line);
             };
         };
-        tokens[0] = found->Ready().Add(incoming("Ready event"));
-        tokens[1] = found->Showing().Add(incoming("Showing event"));
-        tokens[2] = found->Clicked().Add(incoming("Clicked event"));
-        tokens[3] = found->WillShow().Add(incoming("WillShow event"));
-        tokens[4] = found->ShowFailed().Add(incoming("ShowFailed event"));
-        tokens[5] = found->PrepareFailed().Add(incoming("PrepareFailed event"));
-        tokens[6] = found->Finished().Add([weak](const T& result) {
+        tokens_[0] = found->Ready().Add(incoming("Ready event"));
+        tokens_[1] = found->Showing().Add(incoming("Showing event"));
+        tokens_[2] = found->Clicked().Add(incoming("Clicked event"));
+        tokens_[3] = found->WillShow().Add(incoming("WillShow event"));
+        tokens_[4] = found->ShowFailed().Add(incoming("ShowFailed event"));
+        tokens_[5] = found->PrepareFailed().Add(incoming("PrepareFailed event"));
+        tokens_[6] = found->Finished().Add([weak](const T& result) {
             if (const auto self = weak.lock()) self->LogIncoming(TesterPanels::FinishedLine(result));
         });
     }
@@ -484,7 +484,7 @@ private:
     std::shared_ptr<::Engine::UI::ButtonElement> clearButton;
     std::shared_ptr<bool> update = std::make_shared<bool>(true);
     std::weak_ptr<AdUnitController<T>> controller;
-    ::Engine::EventToken tokens[7] = {};
+    ::Engine::EventToken tokens_[7] = {};
 };
 
 }  // namespace Vantorin::Advertisements

@@ -29,11 +29,11 @@ std::shared_ptr<IVisualElement> PanelFor(const ::Engine::TypeInfo* type,
 void AdvertisementsFoldout::FillContent(TesterGUI::IElementFactory& source) {
     // A factory of our own over the section: the overlay may drop the one it handed us.
     factory = source.GetFactory(source.Content());
-    panels.clear();
+    panels_.clear();
     for (const auto* type : AdvertisementsService::GetAdResultTypes())
-        if (auto panel = PanelFor(type, factory)) panels.push_back(std::move(panel));
+        if (auto panel = PanelFor(type, factory)) panels_.push_back(std::move(panel));
     TesterGUI::ElementFactoryExtensions::AddLabel(*factory, "Available ad units:");
-    for (const auto& panel : panels)
+    for (const auto& panel : panels_)
         if (auto element = panel->GetVisualElement()) factory->Add(element);
 }
 

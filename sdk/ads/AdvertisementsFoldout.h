@@ -19,11 +19,11 @@ public:
 
     // The factory of the last filling, the parent of the kinds' panels.
     const std::shared_ptr<TesterGUI::IElementFactory>& Factory() const { return factory; }
-    const std::vector<std::shared_ptr<IVisualElement>>& Panels() const { return panels; }
+    const std::vector<std::shared_ptr<IVisualElement>>& Panels() const { return panels_; }
 
 private:
     std::shared_ptr<TesterGUI::IElementFactory> factory;
-    std::vector<std::shared_ptr<IVisualElement>> panels;
+    std::vector<std::shared_ptr<IVisualElement>> panels_;
 };
 
 }  // namespace Vantorin::Advertisements

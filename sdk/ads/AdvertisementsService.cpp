@@ -47,7 +47,7 @@ std::string AdvertisementsService::GetTypeLabel(Type type) {
 }
 
 void AdvertisementsService::Initialize() {
-    if (isInitialized) return;
+    if (isInitialized_) return;
     configNode = AdvertisementsExtensions::ConfigNode();
     if (configNode && configNode->adUnitConfigs.empty()) {
         Log::InfoFormat("[{0}] No ad unit configurations found, creating defaults", "AdvertisementsService");
@@ -79,7 +79,7 @@ void AdvertisementsService::Initialize() {
         }
         if (controllerDict->empty()) Log::InfoFormat("[{0}] No suitable providers found", "AdvertisementsService");
     }
-    isInitialized = true;
+    isInitialized_ = true;
 
     // The controllers stop with the application; a service that is not shared (a test's) is stopped by its owner.
     const auto host = Core::GetService<::Vantorin::Engine::IEngineBehaviourHostService>();

@@ -34,7 +34,7 @@ public:
     // The placement used when a caller names none.
     static constexpr const char* DefaultPlacement = "default";
 
-    bool IsInitialized() const override { return isInitialized; }
+    bool IsInitialized() const override { return isInitialized_; }
     // Once: reads the configuration (filling the unit defaults when it lists no unit), builds and
     // initialises one controller per ad unit, and stops them when the application quits.
     void Initialize() override;
@@ -42,8 +42,8 @@ public:
     void Deinitialize() override;
 
     std::shared_ptr<IAdUnitControllerBase> GetAdUnitControllerByType(std::type_index resultType) override;
-    ::Engine::Event<const IAdImpressionInfo&>& AdImpression() override { return adImpression; }
-    ::Engine::Event<bool>& FullscreenAdShown() override { return fullscreenAdShown; }
+    ::Engine::Event<const IAdImpressionInfo&>& AdImpression() override { return adImpression_; }
+    ::Engine::Event<bool>& FullscreenAdShown() override { return fullscreenAdShown_; }
 
     // A new selector for the unit of result interface T, of the class its configuration names. Throws
     // std::runtime_error when none can be made: the unit cannot work without one.
@@ -71,9 +71,9 @@ private:
     std::shared_ptr<Configuration::AdvertisementsConfigNode> configNode;
     // Per event type, once it was first raised.
     std::map<std::type_index, std::function<void()>> adEventDelegates;
-    bool isInitialized = false;
-    ::Engine::Event<const IAdImpressionInfo&> adImpression;
-    ::Engine::Event<bool> fullscreenAdShown;
+    bool isInitialized_ = false;
+    ::Engine::Event<const IAdImpressionInfo&> adImpression_;
+    ::Engine::Event<bool> fullscreenAdShown_;
 };
 
 template <class E>
@@ -103,7 +103,7 @@ void AdvertisementsService::RaiseEvent() {
     else if constexpr (!std::is_same_v<E, Events::FullscreenAdHiddenEvent>)
         return;
     try {
-        fullscreenAdShown.Raise(shown);
+        fullscreenAdShown_.Raise(shown);
     } catch (const std::exception& error) {
         Log::ErrorFormat("[{0}:{1}] Exception while invoking event {2}.", "AdvertisementsService", "FullscreenAdShown",
                          std::string(error.what()));

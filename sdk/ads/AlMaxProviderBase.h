@@ -96,7 +96,7 @@ public:
     void Show(const std::string& placement) override { ShowWith(placement, std::nullopt); }
     void Show(const std::string& placement, const std::string& customData) override { ShowWith(placement, customData); }
 
-    double ExpectedRevenue() const override { return expectedRevenue; }
+    double ExpectedRevenue() const override { return expectedRevenue_; }
 
 protected:
     explicit AlMaxProviderBase(std::string className) : className_(std::move(className)) {}
@@ -113,7 +113,7 @@ protected:
         return ids;
     }
 
-    void SetExpectedRevenue(double revenue) { expectedRevenue = revenue; }
+    void SetExpectedRevenue(double revenue) { expectedRevenue_ = revenue; }
 
     void OnImpressionSuccessEvent(const std::string&, const ::Engine::Services::MaxAdInfo& adInfo) {
         const auto service = Core::GetService<IAdvertisementsService>();
@@ -166,7 +166,7 @@ private:
     }
 
     std::string className_;
-    double expectedRevenue = 0;
+    double expectedRevenue_ = 0;
     // Handlers hold this weakly: once the provider is gone, a late callback finds nothing.
     std::shared_ptr<AlMaxProviderBase*> life_ = std::make_shared<AlMaxProviderBase*>(this);
     std::vector<std::function<void()>> unsubscribes_;

@@ -55,11 +55,11 @@ constexpr const char* AudienceNetworkTemplate = "ax0Nljnj2szF_r";
 // known yet, and an attribution provider that has not started.
 class AlmaxStartTest : public ::testing::Test {
 protected:
-    explicit AlmaxStartTest(std::string config = R"({"AlmaxConfigNode":{"appLovinId":"abcdefgh"}})") : env(config) {
+    explicit AlmaxStartTest(std::string config = R"({"AlmaxConfigNode":{"appLovinId":"abcdefgh"}})") : env_(config) {
         MaxSdk::ResetForTests();
         AlmaxInitializer::ResetForTests();
         SimulatedClasses::Reset();
-        Core::SetServices({consent, attribution});
+        Core::SetServices({consent_, attribution_});
     }
     ~AlmaxStartTest() override {
         AlmaxInitializer::ResetForTests();
@@ -68,24 +68,24 @@ protected:
     }
 
     void KnowAdvertisingIdConsent() {
-        consent->records.push_back(Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Granted));
-        consent->changed.Raise(ConsentType::AdvertisingIdentifier);
+        consent_->records.push_back(Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Granted));
+        consent_->changed.Raise(ConsentType::AdvertisingIdentifier);
     }
     void DecideLegal(ConsentStatus status) {
-        consent->asked = true;
-        consent->legalStatuses[MaxTemplate] = status;
-        consent->changed.Raise(ConsentType::Legal);
+        consent_->asked = true;
+        consent_->legalStatuses[MaxTemplate] = status;
+        consent_->changed.Raise(ConsentType::Legal);
     }
     // Completions in order of their calls: "first" / "queued".
     std::function<void()> Recording(std::string name) {
-        return [this, name] { completions.push_back(name); };
+        return [this, name] { completions_.push_back(name); };
     }
 
-    ::Engine::Testing::TestHost host;
-    Testing::AdsTestEnvironment env;
-    std::shared_ptr<ScriptedConsentService> consent = std::make_shared<ScriptedConsentService>();
-    std::shared_ptr<ScriptedAttributionService> attribution = std::make_shared<ScriptedAttributionService>();
-    std::vector<std::string> completions;
+    ::Engine::Testing::TestHost host_;
+    Testing::AdsTestEnvironment env_;
+    std::shared_ptr<ScriptedConsentService> consent_ = std::make_shared<ScriptedConsentService>();
+    std::shared_ptr<ScriptedAttributionService> attribution_ = std::make_shared<ScriptedAttributionService>();
+    std::vector<std::string> completions_;
 };
 
 TEST_F(AlmaxStartTest, MaxStartsOnlyOnceTheLastOfConsentAttributionAndMediaSourceIsKnown) {
@@ -102,11 +102,12 @@ TEST_F(AlmaxStartTest, MaxStartsOnlyOnceTheLastOfConsentAttributionAndMediaSourc
         SCOPED_TRACE(c.name);
         AlmaxInitializer::ResetForTests();
         MaxSdk::ResetForTests();
-        consent = std::make_shared<ScriptedConsentService>();
-        attribution = std::make_shared<ScriptedAttributionService>();
-        Core::SetServices({consent, attribution});
-        env.UseConfiguration(R"({"AlmaxConfigNode":{"appLovinId":"abcdefgh","enableSegmentationByMediaSource":true}})");
-        completions.clear();
+        consent_ = std::make_shared<ScriptedConsentService>();
+        attribution_ = std::make_shared<ScriptedAttributionService>();
+        Core::SetServices({consent_, attribution_});
+        env_.UseConfiguration(
+            R"({"AlmaxConfigNode":{"appLovinId":"abcdefgh","enableSegmentationByMediaSource":true}})");
+        completions_.clear();
 
         AlmaxInitializer::EnsureInitialization(Recording("first"));
         AlmaxInitializer::EnsureInitialization(Recording("queued"));
@@ -114,41 +115,41 @@ TEST_F(AlmaxStartTest, MaxStartsOnlyOnceTheLastOfConsentAttributionAndMediaSourc
             EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 0) << "before step " << step;
             switch (c.order[step]) {
                 case 0: KnowAdvertisingIdConsent(), DecideLegal(ConsentStatus::Granted); break;
-                case 1: attribution->Start(); break;
-                case 2: attribution->ReceiveConversionData({{"af_status", std::string("Organic")}}); break;
+                case 1: attribution_->Start(); break;
+                case 2: attribution_->ReceiveConversionData({{"af_status", std::string("Organic")}}); break;
             }
         }
         EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 1);
-        EXPECT_EQ(completions, std::vector<std::string>{"first"}) << "the first completion runs at the start request";
+        EXPECT_EQ(completions_, std::vector<std::string>{"first"}) << "the first completion runs at the start request";
         EXPECT_EQ(MaxSdk::UserId(), "device-id");
 
-        host.Step();
-        EXPECT_EQ(completions, (std::vector<std::string>{"first", "queued", "first"}));
+        host_.Step();
+        EXPECT_EQ(completions_, (std::vector<std::string>{"first", "queued", "first"}));
         AlmaxInitializer::EnsureInitialization(Recording("later"));
-        EXPECT_EQ(completions.back(), "later");
+        EXPECT_EQ(completions_.back(), "later");
     }
 }
 
 TEST_F(AlmaxStartTest, ACallerAfterTheStartRequestCompletesAtOnce) {
     KnowAdvertisingIdConsent();
     DecideLegal(ConsentStatus::Granted);
-    attribution->Start();
+    attribution_->Start();
     AlmaxInitializer::EnsureInitialization(Recording("first"));
     AlmaxInitializer::EnsureInitialization(Recording("second"));
-    EXPECT_EQ(completions, (std::vector<std::string>{"first", "second"})) << "before MAX reported its start";
+    EXPECT_EQ(completions_, (std::vector<std::string>{"first", "second"})) << "before MAX reported its start";
 }
 
 TEST_F(AlmaxStartTest, WithoutAConsentServiceNothingStarts) {
-    Core::SetServices({attribution});
-    attribution->Start();
+    Core::SetServices({attribution_});
+    attribution_->Start();
     AlmaxInitializer::EnsureInitialization(Recording("first"));
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 0);
-    EXPECT_TRUE(completions.empty());
+    EXPECT_TRUE(completions_.empty());
 }
 
 TEST_F(AlmaxStartTest, WithoutAttributionServiceOnlyConsentIsAwaited) {
-    Core::SetServices({consent});
+    Core::SetServices({consent_});
     AlmaxInitializer::EnsureInitialization(Recording("first"));
     EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 0);
     KnowAdvertisingIdConsent();
@@ -157,7 +158,7 @@ TEST_F(AlmaxStartTest, WithoutAttributionServiceOnlyConsentIsAwaited) {
 }
 
 TEST_F(AlmaxStartTest, LegalConsentReachesMaxAndLaterChangesArePassedOn) {
-    attribution->Start();
+    attribution_->Start();
     AlmaxInitializer::EnsureInitialization({});
     KnowAdvertisingIdConsent();
     DecideLegal(ConsentStatus::Denied);
@@ -171,8 +172,8 @@ TEST_F(AlmaxStartTest, LegalConsentReachesMaxAndLaterChangesArePassedOn) {
     EXPECT_TRUE(SimulatedClasses::CallsTo("com.facebook.ads.AdSettings").empty())
         << "Audience Network's own template decides";
 
-    consent->legalStatuses[AudienceNetworkTemplate] = ConsentStatus::Granted;
-    consent->changed.Raise(ConsentType::Legal);
+    consent_->legalStatuses[AudienceNetworkTemplate] = ConsentStatus::Granted;
+    consent_->changed.Raise(ConsentType::Legal);
     const auto calls = SimulatedClasses::CallsTo("com.facebook.ads.AdSettings", "setDataProcessingOptions");
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_EQ(calls[0].args.size(), 3u);
@@ -183,12 +184,12 @@ TEST_F(AlmaxStartTest, LegalConsentReachesMaxAndLaterChangesArePassedOn) {
 }
 
 TEST_F(AlmaxStartTest, AFailedAskThatWasRecordedCountsAsAnAnswer) {
-    attribution->Start();
+    attribution_->Start();
     AlmaxInitializer::EnsureInitialization({});
     KnowAdvertisingIdConsent();
     EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 0);
-    consent->asked = true;
-    consent->AskForConsentFailed().Raise("no network");
+    consent_->asked = true;
+    consent_->AskForConsentFailed().Raise("no network");
     EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 1);
     EXPECT_FALSE(MaxSdk::HasUserConsent());
 }
@@ -204,10 +205,10 @@ TEST_F(AlmaxStartTest, TheKeyIsLoggedMaskedAndLogsOffDisablesAllLogs) {
 }
 
 TEST_F(AlmaxStartTest, VerboseLogsLeaveTheLogsOnAndTheDebuggerOpensAtTheReport) {
-    env.UseConfiguration(
+    env_.UseConfiguration(
         R"({"AlmaxConfigNode":{"appLovinId":"ab","enableMediationLogs":true,"showMediationDebugOnStart":true}})");
     LogCapture log;
-    attribution->Start();
+    attribution_->Start();
     KnowAdvertisingIdConsent();
     DecideLegal(ConsentStatus::Granted);
     AlmaxInitializer::EnsureInitialization({});
@@ -215,7 +216,7 @@ TEST_F(AlmaxStartTest, VerboseLogsLeaveTheLogsOnAndTheDebuggerOpensAtTheReport) 
     EXPECT_TRUE(MaxSdk::IsVerboseLoggingEnabled());
     EXPECT_EQ(MaxSdk::ExtraParameter("disable_all_logs"), "");
     EXPECT_EQ(MaxSdk::CountCalls("ShowMediationDebugger"), 0);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(MaxSdk::CountCalls("ShowMediationDebugger"), 1);
     EXPECT_TRUE(log.Contains("[AlmaxInitializer] SDK Initialized"));
 }
@@ -236,26 +237,27 @@ TEST_F(AlmaxStartTest, TheMediaSourceIsTakenOnlyFromANonOrganicInstall) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AlmaxInitializer::ResetForTests();
-        attribution = std::make_shared<ScriptedAttributionService>();
-        Core::SetServices({consent, attribution});
-        env.UseConfiguration(R"({"AlmaxConfigNode":{"enableSegmentationByMediaSource":true}})");
-        attribution->Start();
+        attribution_ = std::make_shared<ScriptedAttributionService>();
+        Core::SetServices({consent_, attribution_});
+        env_.UseConfiguration(R"({"AlmaxConfigNode":{"enableSegmentationByMediaSource":true}})");
+        attribution_->Start();
         AlmaxInitializer::EnsureInitialization({});
         if (c.fail)
-            attribution->FailConversionData("timeout");
+            attribution_->FailConversionData("timeout");
         else
-            attribution->ReceiveConversionData(c.data);
+            attribution_->ReceiveConversionData(c.data);
         EXPECT_EQ(AlmaxInitializer::MediaSource(), c.expected);
     }
 }
 
 TEST_F(AlmaxStartTest, WithSegmentationOffTheConversionDataIsNeverAwaited) {
-    attribution->Start();
+    attribution_->Start();
     KnowAdvertisingIdConsent();
     DecideLegal(ConsentStatus::Granted);
     AlmaxInitializer::EnsureInitialization({});
     EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 1);
-    attribution->ReceiveConversionData({{"af_status", std::string("Non-organic")}, {"media_source", std::string("M")}});
+    attribution_->ReceiveConversionData(
+        {{"af_status", std::string("Non-organic")}, {"media_source", std::string("M")}});
     EXPECT_FALSE(AlmaxInitializer::MediaSource().has_value());
 }
 
@@ -294,18 +296,18 @@ protected:
             "segments":[{"mediaSource":"X","bannerId":"xb"},{"mediaSource":"M","bannerId":"mb"}]}})") {
         ThreadUtility::ResetForTests();
         ThreadUtility::SetMainThreadId();
-        Core::SetServices({consent, attribution, ads});
+        Core::SetServices({consent_, attribution_, ads_});
         KnowAdvertisingIdConsent();
         DecideLegal(ConsentStatus::Granted);
-        attribution->Start();
+        attribution_->Start();
     }
     ~AlMaxProviderTest() override { ThreadUtility::ResetForTests(); }
 
     // MAX reports its start; with segmentation on, the conversion data comes first.
     void StartMax(AttributionData conversion = {{"af_status", std::string("Organic")}}) {
         AlmaxInitializer::EnsureInitialization({});
-        attribution->ReceiveConversionData(std::move(conversion));
-        host.Step();
+        attribution_->ReceiveConversionData(std::move(conversion));
+        host_.Step();
     }
     template <class P>
     std::shared_ptr<P> Initialized() {
@@ -316,13 +318,13 @@ protected:
     std::vector<AdState> StatesOf(IAdState& provider) {
         auto states = std::make_shared<std::vector<AdState>>();
         provider.StateChanged().Add([states](AdState state) { states->push_back(state); });
-        watched.push_back(states);
+        watched_.push_back(states);
         return {};
     }
-    const std::vector<AdState>& Watched(std::size_t index = 0) const { return *watched.at(index); }
+    const std::vector<AdState>& Watched(std::size_t index = 0) const { return *watched_.at(index); }
 
-    std::shared_ptr<Testing::ScriptedAdsService> ads = std::make_shared<Testing::ScriptedAdsService>();
-    std::vector<std::shared_ptr<std::vector<AdState>>> watched;
+    std::shared_ptr<Testing::ScriptedAdsService> ads_ = std::make_shared<Testing::ScriptedAdsService>();
+    std::vector<std::shared_ptr<std::vector<AdState>>> watched_;
 };
 
 TEST_F(AlMaxProviderTest, FullscreenCallbacksSetTheirStatesAndResultFields) {
@@ -374,7 +376,7 @@ TEST_F(AlMaxProviderTest, ARewardMarksTheResultWithoutAStateChangeAndTheFinished
     });
     provider->Prepare("p");
     EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(v)"), 1);
-    host.Step();
+    host_.Step();
     ASSERT_EQ(provider->State(), AdState::Ready);
     provider->Show("p");
     const MaxAdInfo info{"v", "Net", 0.1, "c", "p", "REWARDED"};
@@ -397,12 +399,12 @@ TEST_F(AlMaxProviderTest, PrepareAndShowLogTheirRefusals) {
     EXPECT_TRUE(log.Contains(
         "[AlMaxInterstitialProvider:ShowInternal] IronSource interstitial is not ready while calling show!"));
     EXPECT_EQ(MaxSdk::CountCalls("ShowInterstitial(i)"), 0);
-    host.Step();
+    host_.Step();
     ASSERT_TRUE(interstitial->IsReady());
     interstitial->Prepare("p");
     EXPECT_TRUE(log.Contains("[AlMAX Interstitial]: Prepare not starting (already in state Ready)"));
 
-    env.UseConfiguration(R"({"AlmaxConfigNode":{}})");
+    env_.UseConfiguration(R"({"AlmaxConfigNode":{}})");
     const auto appOpen = Initialized<AppOpenAds::AlmaxAppOpenProvider>();
     appOpen->Prepare("p");
     EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
@@ -414,14 +416,14 @@ TEST_F(AlMaxProviderTest, PrepareAndShowLogTheirRefusals) {
 TEST_F(AlMaxProviderTest, WithoutStartOnInitializationTheFirstPrepareStartsMaxBindsOnceAndLoads) {
     AlmaxInitializer::ResetForTests();
     MaxSdk::ResetForTests();
-    env.UseConfiguration(R"({"AlmaxConfigNode":{"interstitialId":"i","startMediationOnInitialization":false}})");
+    env_.UseConfiguration(R"({"AlmaxConfigNode":{"interstitialId":"i","startMediationOnInitialization":false}})");
     const auto provider = Initialized<AlMaxInterstitialProvider>();
     EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 0);
     EXPECT_TRUE(MaxSdk::OnInterstitialLoadedEvent.Empty()) << "nothing bound before MAX starts";
     provider->Prepare("p");
     EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 1);
     EXPECT_EQ(MaxSdk::OnInterstitialLoadedEvent.Count(), 1u);
-    host.Step(2);
+    host_.Step(2);
     EXPECT_EQ(MaxSdk::OnInterstitialLoadedEvent.Count(), 1u) << "the second completion binds nothing more";
     EXPECT_EQ(provider->State(), AdState::Ready);
 }
@@ -432,7 +434,7 @@ TEST_F(AlMaxProviderTest, ARevenueCallbackReachesTheAdImpressionHookOrIsDropped)
     MaxSdk::OnInterstitialRevenuePaidEvent.Raise(
         "i", MaxAdInfo{"i", "Net", 0.0123, "c", "p", "INTER"});  // no subscriber: dropped
     std::vector<std::string> impressions;
-    ads->impression.Add([&](const IAdImpressionInfo& i) {
+    ads_->impression.Add([&](const IAdImpressionInfo& i) {
         impressions.push_back(i.Mediation() + " " + ::Engine::Format("{0}", i.Revenue()) + " " + i.AdNetwork() + " " +
                               i.AdFormat() + " " + i.AdUnitId() + " " + i.Placement());
     });
@@ -461,9 +463,9 @@ TEST_F(AlMaxProviderTest, TheSegmentOfTheMediaSourceReplacesOnlyItsNonEmptyIds) 
         SCOPED_TRACE(c.name);
         AlmaxInitializer::ResetForTests();
         MaxSdk::ResetForTests();
-        attribution = std::make_shared<ScriptedAttributionService>();
-        attribution->Start();
-        Core::SetServices({consent, attribution, ads});
+        attribution_ = std::make_shared<ScriptedAttributionService>();
+        attribution_->Start();
+        Core::SetServices({consent_, attribution_, ads_});
         StartMax({{"af_status", std::string("Non-organic")}, {"media_source", std::string(c.source)}});
         const auto banner = Initialized<AlMaxBannerProvider>();
         const auto interstitial = Initialized<AlMaxInterstitialProvider>();
@@ -495,58 +497,58 @@ class AlMaxBannerProviderTest : public AlMaxProviderTest {
 protected:
     AlMaxBannerProviderTest() {
         StartMax();
-        banner = Initialized<AlMaxBannerProvider>();
-        banner->StateChanged().Add([this](AdState state) { states.push_back(state); });
+        banner_ = Initialized<AlMaxBannerProvider>();
+        banner_->StateChanged().Add([this](AdState state) { states_.push_back(state); });
     }
     // Loaded hidden, then shown without custom data.
     void LoadAndShow() {
-        banner->Prepare("p");
-        host.Step();
-        banner->Show("p");
+        banner_->Prepare("p");
+        host_.Step();
+        banner_->Show("p");
     }
-    std::shared_ptr<AlMaxBannerProvider> banner;
-    std::vector<AdState> states;
+    std::shared_ptr<AlMaxBannerProvider> banner_;
+    std::vector<AdState> states_;
 };
 
 TEST_F(AlMaxBannerProviderTest, AShowWithTheSameCustomDataNeedsNoLoadAndAnotherReloads) {
     LogCapture log;
     LoadAndShow();
-    EXPECT_EQ(banner->State(), AdState::Showing);
+    EXPECT_EQ(banner_->State(), AdState::Showing);
     EXPECT_TRUE(MaxSdk::BannerOf("b").visible);
-    banner->Show("p");
+    banner_->Show("p");
     EXPECT_EQ(MaxSdk::CountCalls("CreateBanner(b)"), 1);
-    EXPECT_EQ(banner->State(), AdState::Showing);
+    EXPECT_EQ(banner_->State(), AdState::Showing);
 
-    banner->Show("p", "other");
+    banner_->Show("p", "other");
     EXPECT_TRUE(log.Contains("[AlMAX Banner] Reloading banner because customData changed"));
     EXPECT_EQ(MaxSdk::CountCalls("CreateBanner(b)"), 2);
-    host.Step();
-    EXPECT_EQ(banner->State(), AdState::Showing);
+    host_.Step();
+    EXPECT_EQ(banner_->State(), AdState::Showing);
     EXPECT_EQ(MaxSdk::BannerOf("b").customData, "other");
 }
 
 TEST_F(AlMaxBannerProviderTest, HideThenShowEmitsNoSecondReadyButDestroyThenPrepareDoes) {
     LoadAndShow();
-    banner->Hide();
+    banner_->Hide();
     EXPECT_FALSE(MaxSdk::BannerOf("b").visible);
-    banner->Show("p");
-    host.Step();
-    EXPECT_EQ(std::count(states.begin(), states.end(), AdState::Ready), 1);
+    banner_->Show("p");
+    host_.Step();
+    EXPECT_EQ(std::count(states_.begin(), states_.end(), AdState::Ready), 1);
     EXPECT_TRUE(MaxSdk::BannerOf("b").visible);
 
-    banner->Destroy();
-    EXPECT_EQ(banner->State(), AdState::Default);
+    banner_->Destroy();
+    EXPECT_EQ(banner_->State(), AdState::Default);
     EXPECT_FALSE(MaxSdk::BannerOf("b").exists);
-    banner->Prepare("p");
-    host.Step();
-    EXPECT_EQ(std::count(states.begin(), states.end(), AdState::Ready), 2);
+    banner_->Prepare("p");
+    host_.Step();
+    EXPECT_EQ(std::count(states_.begin(), states_.end(), AdState::Ready), 2);
 }
 
 TEST_F(AlMaxBannerProviderTest, AFailedRefreshKeepsTheBannerAndForeignCallbacksAreIgnored) {
     LoadAndShow();
     MaxSdk::OnBannerAdLoadFailedEvent.Raise("b", MaxErrorInfo{204, "No fill", "", ""});
-    EXPECT_EQ(banner->State(), AdState::Showing);
-    EXPECT_TRUE(banner->IsReady());
+    EXPECT_EQ(banner_->State(), AdState::Showing);
+    EXPECT_TRUE(banner_->IsReady());
     MaxSdk::OnBannerAdLoadedEvent.Raise("b", MaxAdInfo{"b", "Net", 0.3, "", "", "BANNER"});
     EXPECT_TRUE(MaxSdk::BannerOf("b").visible) << "a refresh of a visible banner stays on screen";
 
@@ -560,18 +562,18 @@ TEST_F(AlMaxBannerProviderTest, AFailedRefreshKeepsTheBannerAndForeignCallbacksA
 // The panel over a resource folder of its own, with or without an adapter list.
 class ApplovinMaxFoldoutTest : public ::testing::Test {
 protected:
-    ApplovinMaxFoldoutTest() : previousRoot(::Engine::Storage::Resources::Root()) {
-        ::Engine::Storage::Resources::SetRoot(resources.path());
-        std::filesystem::create_directories(resources / "Core");
+    ApplovinMaxFoldoutTest() : previousRoot_(::Engine::Storage::Resources::Root()) {
+        ::Engine::Storage::Resources::SetRoot(resources_.path());
+        std::filesystem::create_directories(resources_ / "Core");
     }
-    ~ApplovinMaxFoldoutTest() override { ::Engine::Storage::Resources::SetRoot(previousRoot); }
+    ~ApplovinMaxFoldoutTest() override { ::Engine::Storage::Resources::SetRoot(previousRoot_); }
     void ShipAdapters(const std::string& json) {
-        std::ofstream(resources / "Core/ApplovinMaxAdapterVersionInfo.json") << json;
+        std::ofstream(resources_ / "Core/ApplovinMaxAdapterVersionInfo.json") << json;
     }
 
-    ::Engine::Testing::TempFolder resources;
-    std::filesystem::path previousRoot;
-    Testing::AdsTestEnvironment env{
+    ::Engine::Testing::TempFolder resources_;
+    std::filesystem::path previousRoot_;
+    Testing::AdsTestEnvironment env_{
         R"({"AlmaxConfigNode":{"appLovinId":"abcdefgh","bannerId":"b","adMobAppId":"am"}})"};
 };
 

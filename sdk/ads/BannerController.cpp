@@ -85,14 +85,14 @@ void BannerController::SubscribeToHost() {
     const auto service = Core::GetService<::Vantorin::Engine::IEngineBehaviourHostService>();
     if (!service) return;
     UnsubscribeFromHost();
-    host = service;
+    host_ = service;
     service->ApplicationQuit().Add(this, &BannerController::Cleanup);
     if (destroyBannersOnFocusLost) service->ApplicationFocus().Add(this, &BannerController::OnApplicationFocus);
 }
 
 void BannerController::UnsubscribeFromHost() {
-    const auto service = host.lock();
-    host.reset();
+    const auto service = host_.lock();
+    host_.reset();
     if (!service) return;
     try {
         service->ApplicationQuit().Remove(this, &BannerController::Cleanup);

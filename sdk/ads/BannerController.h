@@ -99,7 +99,7 @@ private:
     std::optional<::Engine::CancellationTokenSource> cts;
     // Shared with the waits on it, which may end after the controller.
     std::shared_ptr<::Engine::OneSlotGate> preparationGate = std::make_shared<::Engine::OneSlotGate>();
-    std::weak_ptr<::Vantorin::Engine::IEngineBehaviourHostService> host;
+    std::weak_ptr<::Vantorin::Engine::IEngineBehaviourHostService> host_;
 };
 
 }  // namespace Vantorin::Advertisements::Banners

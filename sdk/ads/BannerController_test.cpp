@@ -67,87 +67,87 @@ class BannerControllerTest : public ::testing::Test {
 protected:
     void SetUp() override { Make(false); }
     void TearDown() override {
-        controller.reset();
-        host.StepSeconds(1);
+        controller_.reset();
+        host_.StepSeconds(1);
     }
     void Make(bool destroyOnFocusLost) {
-        environment.UseConfiguration(Config(destroyOnFocusLost));
-        hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-        hostService->Initialize();
-        Core::SetServices({hostService});
-        controller = std::make_shared<BannerController>();
+        environment_.UseConfiguration(Config(destroyOnFocusLost));
+        hostService_ = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+        hostService_->Initialize();
+        Core::SetServices({hostService_});
+        controller_ = std::make_shared<BannerController>();
         // Made during the SDK's start, it follows the host once the start succeeded.
         Core::InitializationSucceeded().Raise();
-        controller->Initialize({first, second}, selector);
+        controller_->Initialize({first_, second_}, selector_);
     }
     // Answers the newest selection with this provider; the tick goes on in the next frame.
     void Pick(const Provider& provider) {
-        ASSERT_FALSE(selector->calls.empty());
-        selector->calls.back().answer.SetResult(provider);
-        host.Step(4);
+        ASSERT_FALSE(selector_->calls.empty());
+        selector_->calls.back().answer.SetResult(provider);
+        host_.Step(4);
     }
     // Shows and lets the first tick pick `provider`.
     void ShowWith(const Provider& provider) {
-        controller->Show();
+        controller_->Show();
         Pick(provider);
     }
 
-    TestHost host;
-    AdsTestEnvironment environment;
-    LogCapture log;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService;
-    std::shared_ptr<ScriptedBanner> first = std::make_shared<ScriptedBanner>();
-    std::shared_ptr<OtherBanner> second = std::make_shared<OtherBanner>();
-    std::shared_ptr<Selector> selector = std::make_shared<Selector>();
-    std::shared_ptr<BannerController> controller;
+    TestHost host_;
+    AdsTestEnvironment environment_;
+    LogCapture log_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_;
+    std::shared_ptr<ScriptedBanner> first_ = std::make_shared<ScriptedBanner>();
+    std::shared_ptr<OtherBanner> second_ = std::make_shared<OtherBanner>();
+    std::shared_ptr<Selector> selector_ = std::make_shared<Selector>();
+    std::shared_ptr<BannerController> controller_;
 };
 
 TEST_F(BannerControllerTest, TheConfigurationGivesTheRefreshTimeAndTheDefaultIsTwentyFiveSeconds) {
-    EXPECT_EQ(controller->RefreshTimeMs(), 1000);
-    environment.UseConfiguration("{}");
+    EXPECT_EQ(controller_->RefreshTimeMs(), 1000);
+    environment_.UseConfiguration("{}");
     EXPECT_EQ(std::make_shared<BannerController>()->RefreshTimeMs(), 25000);
 }
 
 TEST_F(BannerControllerTest, AShowRunsTheFirstTickAtOnceAndAShowWhileRunningIsIgnored) {
-    controller->Show();
-    ASSERT_EQ(selector->calls.size(), 1u) << "the first tick selects at once";
-    EXPECT_FALSE(selector->calls[0].immediate);
-    EXPECT_EQ(selector->calls[0].placement, "default");
-    Pick(first);
-    EXPECT_THAT(first->shows, ElementsAre("default"));
-    EXPECT_EQ(second->hides, 1) << "the other banner is taken down";
-    EXPECT_EQ(first->hides, 0);
-    EXPECT_EQ(controller->CurrentProvider(), first);
-    EXPECT_TRUE(controller->IsShowing());
-    EXPECT_TRUE(log.Contains(
+    controller_->Show();
+    ASSERT_EQ(selector_->calls.size(), 1u) << "the first tick selects at once";
+    EXPECT_FALSE(selector_->calls[0].immediate);
+    EXPECT_EQ(selector_->calls[0].placement, "default");
+    Pick(first_);
+    EXPECT_THAT(first_->shows, ElementsAre("default"));
+    EXPECT_EQ(second_->hides, 1) << "the other banner is taken down";
+    EXPECT_EQ(first_->hides, 0);
+    EXPECT_EQ(controller_->CurrentProvider(), first_);
+    EXPECT_TRUE(controller_->IsShowing());
+    EXPECT_TRUE(log_.Contains(
         "[Advertisements:ShowBannerAsync] Selector ScriptedSelector`1 returned ScriptedBanner, isReady = True"));
-    EXPECT_TRUE(log.Contains("[Advertisements:ShowBannerAsync] Calling Show() using provider 'ScriptedBanner'."));
+    EXPECT_TRUE(log_.Contains("[Advertisements:ShowBannerAsync] Calling Show() using provider 'ScriptedBanner'."));
 
-    controller->Show("other");
-    EXPECT_TRUE(log.Contains(
+    controller_->Show("other");
+    EXPECT_TRUE(log_.Contains(
         "[Advertisements:BannerController:ShowAsync] ShowAsync was called while showing or pending, ignoring."));
-    host.Step(3);
-    EXPECT_EQ(selector->calls.size(), 1u);
-    EXPECT_EQ(first->shows.size(), 1u);
+    host_.Step(3);
+    EXPECT_EQ(selector_->calls.size(), 1u);
+    EXPECT_EQ(first_->shows.size(), 1u);
 }
 
 TEST_F(BannerControllerTest, TicksComeRefreshTimeApartAndEachShowsThePickedBannerAndHidesTheOther) {
-    ShowWith(first);
-    host.StepSeconds(0.9f);
-    EXPECT_EQ(selector->calls.size(), 1u);
-    EXPECT_TRUE(log.Contains(std::string(Tag) + " SwapTimer Starting delay of 1000 ms"));
-    host.StepSeconds(0.2f);
-    ASSERT_EQ(selector->calls.size(), 2u);
-    Pick(second);
-    EXPECT_EQ(second->shows.size(), 1u);
-    EXPECT_EQ(first->hides, 1);
-    EXPECT_EQ(controller->CurrentProvider(), second);
+    ShowWith(first_);
+    host_.StepSeconds(0.9f);
+    EXPECT_EQ(selector_->calls.size(), 1u);
+    EXPECT_TRUE(log_.Contains(std::string(Tag) + " SwapTimer Starting delay of 1000 ms"));
+    host_.StepSeconds(0.2f);
+    ASSERT_EQ(selector_->calls.size(), 2u);
+    Pick(second_);
+    EXPECT_EQ(second_->shows.size(), 1u);
+    EXPECT_EQ(first_->hides, 1);
+    EXPECT_EQ(controller_->CurrentProvider(), second_);
 
-    host.StepSeconds(1.1f);
-    ASSERT_EQ(selector->calls.size(), 3u);
-    Pick(first);
-    EXPECT_EQ(first->shows.size(), 2u);
-    EXPECT_EQ(second->hides, 2);
+    host_.StepSeconds(1.1f);
+    ASSERT_EQ(selector_->calls.size(), 3u);
+    Pick(first_);
+    EXPECT_EQ(first_->shows.size(), 2u);
+    EXPECT_EQ(second_->hides, 2);
 }
 
 TEST_F(BannerControllerTest, ATickThatShowsNothingIsFollowedByTheNextAfterTheDelay) {
@@ -163,92 +163,92 @@ TEST_F(BannerControllerTest, ATickThatShowsNothingIsFollowedByTheNextAfterTheDel
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        controller.reset();
-        log.Clear();
-        first = std::make_shared<ScriptedBanner>();
-        selector = std::make_shared<Selector>();
+        controller_.reset();
+        log_.Clear();
+        first_ = std::make_shared<ScriptedBanner>();
+        selector_ = std::make_shared<Selector>();
         Make(false);
-        first->onPrepare = c.failLoad ? PrepareAnswer::FailAtOnce : PrepareAnswer::ReadyAtOnce;
-        controller->Show();
-        Pick(c.failLoad ? Provider(first) : Provider());
-        EXPECT_TRUE(log.Contains(c.line));
-        EXPECT_FALSE(log.Contains("Calling Show() using provider"));
-        host.StepSeconds(1.2f);
-        EXPECT_EQ(selector->calls.size(), 2u) << "the loop goes on";
-        selector->calls.back().answer.SetResult(nullptr);
+        first_->onPrepare = c.failLoad ? PrepareAnswer::FailAtOnce : PrepareAnswer::ReadyAtOnce;
+        controller_->Show();
+        Pick(c.failLoad ? Provider(first_) : Provider());
+        EXPECT_TRUE(log_.Contains(c.line));
+        EXPECT_FALSE(log_.Contains("Calling Show() using provider"));
+        host_.StepSeconds(1.2f);
+        EXPECT_EQ(selector_->calls.size(), 2u) << "the loop goes on";
+        selector_->calls.back().answer.SetResult(nullptr);
     }
 }
 
 TEST_F(BannerControllerTest, WithoutASelectorATickLogsAndTheLoopGoesOn) {
-    controller->Initialize({first}, nullptr);
-    controller->Show();
-    EXPECT_TRUE(log.Contains("[Advertisements:ShowBannerAsync] Current selector is nul "));
-    host.StepSeconds(1.1f);
-    EXPECT_EQ(log.Count("[Advertisements:ShowBannerAsync] Current selector is nul "), 2);
+    controller_->Initialize({first_}, nullptr);
+    controller_->Show();
+    EXPECT_TRUE(log_.Contains("[Advertisements:ShowBannerAsync] Current selector is nul "));
+    host_.StepSeconds(1.1f);
+    EXPECT_EQ(log_.Count("[Advertisements:ShowBannerAsync] Current selector is nul "), 2);
 }
 
 TEST_F(BannerControllerTest, AfterHideTheBannerIsDownAndTheNextShowTicksAtOnce) {
-    ShowWith(first);
-    controller->Hide();
-    EXPECT_EQ(first->hides, 1);
-    EXPECT_EQ(second->hides, 2);
-    EXPECT_FALSE(controller->IsShowing());
-    EXPECT_FALSE(controller->IsShowRequested());
-    host.StepSeconds(2);
-    EXPECT_EQ(selector->calls.size(), 1u) << "the loop stopped";
-    EXPECT_TRUE(log.Contains(std::string(Tag) + " SwapTimer Swap timer cancelled"));
+    ShowWith(first_);
+    controller_->Hide();
+    EXPECT_EQ(first_->hides, 1);
+    EXPECT_EQ(second_->hides, 2);
+    EXPECT_FALSE(controller_->IsShowing());
+    EXPECT_FALSE(controller_->IsShowRequested());
+    host_.StepSeconds(2);
+    EXPECT_EQ(selector_->calls.size(), 1u) << "the loop stopped";
+    EXPECT_TRUE(log_.Contains(std::string(Tag) + " SwapTimer Swap timer cancelled"));
 
-    controller->Show("again", "level=3");
-    ASSERT_EQ(selector->calls.size(), 2u);
-    Pick(first);
-    EXPECT_THAT(first->shows, ElementsAre("default", "again|level=3"))
+    controller_->Show("again", "level=3");
+    ASSERT_EQ(selector_->calls.size(), 2u);
+    Pick(first_);
+    EXPECT_THAT(first_->shows, ElementsAre("default", "again|level=3"))
         << "custom data reaches the banner; none goes as none";
 }
 
 TEST_F(BannerControllerTest, AHideThatThrowsIsLoggedAndTheOtherBannersAreStillHidden) {
-    first->hideThrows = true;
-    controller->Hide();
-    EXPECT_EQ(first->hides, 1);
-    EXPECT_EQ(second->hides, 1);
-    EXPECT_TRUE(log.Contains(std::string("[") + Tag + "] Exception while hiding ScriptedBanner: hide broke"));
+    first_->hideThrows = true;
+    controller_->Hide();
+    EXPECT_EQ(first_->hides, 1);
+    EXPECT_EQ(second_->hides, 1);
+    EXPECT_TRUE(log_.Contains(std::string("[") + Tag + "] Exception while hiding ScriptedBanner: hide broke"));
 }
 
 TEST_F(BannerControllerTest, AFullscreenAdDefersOrHidesTheBannerAndItComesBackUnlessHidden) {
     // A show during the fullscreen ad is kept for after it.
-    controller->OnAdEvent(Ads::Events::FullscreenAdShownEvent{});
-    controller->Show();
+    controller_->OnAdEvent(Ads::Events::FullscreenAdShownEvent{});
+    controller_->Show();
     EXPECT_TRUE(
-        log.Contains("[Advertisements:BannerController:ShowInternal] Deferring banner while a fullscreen ad is shown "
-                     "or the application is unfocused"));
-    EXPECT_TRUE(selector->calls.empty());
-    EXPECT_TRUE(controller->IsShowRequested());
-    controller->OnAdEvent(Ads::Events::FullscreenAdHiddenEvent{});
-    Pick(first);
-    EXPECT_EQ(first->shows.size(), 1u);
+        log_.Contains("[Advertisements:BannerController:ShowInternal] Deferring banner while a fullscreen ad is shown "
+                      "or the application is unfocused"));
+    EXPECT_TRUE(selector_->calls.empty());
+    EXPECT_TRUE(controller_->IsShowRequested());
+    controller_->OnAdEvent(Ads::Events::FullscreenAdHiddenEvent{});
+    Pick(first_);
+    EXPECT_EQ(first_->shows.size(), 1u);
 
     // The next fullscreen ad takes it down; it comes back after.
-    const int hides = first->hides;
-    controller->OnAdEvent(Ads::Events::FullscreenAdShownEvent{});
-    EXPECT_EQ(first->hides, hides + 1);
-    EXPECT_FALSE(controller->IsRefreshing());
-    controller->OnAdEvent(Ads::Events::FullscreenAdHiddenEvent{});
-    Pick(first);
-    EXPECT_EQ(first->shows.size(), 2u);
+    const int hides = first_->hides;
+    controller_->OnAdEvent(Ads::Events::FullscreenAdShownEvent{});
+    EXPECT_EQ(first_->hides, hides + 1);
+    EXPECT_FALSE(controller_->IsRefreshing());
+    controller_->OnAdEvent(Ads::Events::FullscreenAdHiddenEvent{});
+    Pick(first_);
+    EXPECT_EQ(first_->shows.size(), 2u);
 
     // Hidden by the game during the ad: it stays down.
-    controller->OnAdEvent(Ads::Events::FullscreenAdShownEvent{});
-    controller->Hide();
-    controller->OnAdEvent(Ads::Events::FullscreenAdHiddenEvent{});
-    host.StepSeconds(2);
-    EXPECT_EQ(first->shows.size(), 2u);
-    EXPECT_EQ(selector->calls.size(), 2u);
+    controller_->OnAdEvent(Ads::Events::FullscreenAdShownEvent{});
+    controller_->Hide();
+    controller_->OnAdEvent(Ads::Events::FullscreenAdHiddenEvent{});
+    host_.StepSeconds(2);
+    EXPECT_EQ(first_->shows.size(), 2u);
+    EXPECT_EQ(selector_->calls.size(), 2u);
 }
 
 TEST_F(BannerControllerTest, ByDefaultAFocusLossLeavesTheBannerUp) {
-    ShowWith(first);
-    hostService->ApplicationFocus().Raise(false);
-    EXPECT_EQ(first->hides, 0);
-    EXPECT_TRUE(controller->IsRefreshing());
+    ShowWith(first_);
+    hostService_->ApplicationFocus().Raise(false);
+    EXPECT_EQ(first_->hides, 0);
+    EXPECT_TRUE(controller_->IsRefreshing());
 }
 
 class BannerHiddenOnFocusLossTest : public BannerControllerTest {
@@ -257,114 +257,115 @@ protected:
 };
 
 TEST_F(BannerHiddenOnFocusLossTest, AFocusLossHidesTheBannerAndTheFocusBringsItBack) {
-    ShowWith(first);
-    hostService->ApplicationFocus().Raise(false);
-    EXPECT_EQ(first->hides, 1);
-    EXPECT_FALSE(controller->IsRefreshing());
-    controller->Show();  // deferred while unfocused
-    EXPECT_EQ(selector->calls.size(), 1u);
-    hostService->ApplicationFocus().Raise(true);
-    EXPECT_TRUE(log.Contains("[Advertisements:BannerController] Showing banner again"));
-    ASSERT_EQ(selector->calls.size(), 2u);
-    Pick(first);
-    EXPECT_EQ(first->shows.size(), 2u);
+    ShowWith(first_);
+    hostService_->ApplicationFocus().Raise(false);
+    EXPECT_EQ(first_->hides, 1);
+    EXPECT_FALSE(controller_->IsRefreshing());
+    controller_->Show();  // deferred while unfocused
+    EXPECT_EQ(selector_->calls.size(), 1u);
+    hostService_->ApplicationFocus().Raise(true);
+    EXPECT_TRUE(log_.Contains("[Advertisements:BannerController] Showing banner again"));
+    ASSERT_EQ(selector_->calls.size(), 2u);
+    Pick(first_);
+    EXPECT_EQ(first_->shows.size(), 2u);
 }
 
 TEST_F(BannerControllerTest, DestroyThenShowLoadsTheBannerAnew) {
-    ShowWith(first);
-    EXPECT_EQ(first->prepares, 1);
-    controller->Destroy();
-    EXPECT_EQ(first->destroys, 1);
-    EXPECT_EQ(second->destroys, 1);
-    EXPECT_FALSE(controller->IsShowing());
-    EXPECT_FALSE(controller->IsRefreshing());
-    EXPECT_FALSE(first->IsReady());
+    ShowWith(first_);
+    EXPECT_EQ(first_->prepares, 1);
+    controller_->Destroy();
+    EXPECT_EQ(first_->destroys, 1);
+    EXPECT_EQ(second_->destroys, 1);
+    EXPECT_FALSE(controller_->IsShowing());
+    EXPECT_FALSE(controller_->IsRefreshing());
+    EXPECT_FALSE(first_->IsReady());
 
-    controller->Show();
-    Pick(first);
-    EXPECT_EQ(first->prepares, 2);
-    EXPECT_EQ(first->shows.size(), 2u);
+    controller_->Show();
+    Pick(first_);
+    EXPECT_EQ(first_->prepares, 2);
+    EXPECT_EQ(first_->shows.size(), 2u);
 }
 
 TEST_F(BannerControllerTest, APrepareHoldingTheGateIsCancelledByAShowWhoseTickWaitsForIt) {
-    first->onPrepare = PrepareAnswer::Later;
-    selector->mode = Selector::Answer::FirstCandidate;
-    controller->Prepare();
-    host.Step();
-    ASSERT_EQ(first->prepares, 1) << "the prepare holds the gate while the banner loads";
-    controller->Show();
+    first_->onPrepare = PrepareAnswer::Later;
+    selector_->mode = Selector::Answer::FirstCandidate;
+    controller_->Prepare();
+    host_.Step();
+    ASSERT_EQ(first_->prepares, 1) << "the prepare holds the gate while the banner loads";
+    controller_->Show();
     EXPECT_TRUE(
-        log.Contains("[Advertisements:BannerController:ShowAsync] Cancelling pending prepare before immediate show."));
-    EXPECT_EQ(selector->calls.size(), 1u) << "the tick waits for the gate";
-    host.Step(3);
-    ASSERT_EQ(selector->calls.size(), 2u);
-    EXPECT_TRUE(first->shows.empty());
-    EXPECT_EQ(first->prepares, 1) << "a banner already loading is not asked again";
-    first->Load();
-    host.Step(2);
-    EXPECT_EQ(first->shows.size(), 1u);
+        log_.Contains("[Advertisements:BannerController:ShowAsync] Cancelling pending prepare before immediate show."));
+    EXPECT_EQ(selector_->calls.size(), 1u) << "the tick waits for the gate";
+    host_.Step(3);
+    ASSERT_EQ(selector_->calls.size(), 2u);
+    EXPECT_TRUE(first_->shows.empty());
+    EXPECT_EQ(first_->prepares, 1) << "a banner already loading is not asked again";
+    first_->Load();
+    host_.Step(2);
+    EXPECT_EQ(first_->shows.size(), 1u);
 }
 
 TEST_F(BannerControllerTest, APrepareAskedWhileATickHoldsTheGateWaitsForIt) {
-    controller->Show();
-    ASSERT_EQ(selector->calls.size(), 1u);
+    controller_->Show();
+    ASSERT_EQ(selector_->calls.size(), 1u);
     // Hidden while the tick still waits for its selector: the guards are free, the gate is not.
-    controller->Hide();
-    controller->Prepare("later");
-    host.Step(3);
-    EXPECT_EQ(selector->calls.size(), 1u) << "the prepare waits for the tick";
-    Pick(first);
-    EXPECT_TRUE(first->shows.empty()) << "the cancelled tick shows nothing";
-    ASSERT_EQ(selector->calls.size(), 2u);
-    EXPECT_EQ(selector->calls[1].placement, "later");
-    Pick(first);
-    EXPECT_TRUE(controller->IsReady());
+    controller_->Hide();
+    controller_->Prepare("later");
+    host_.Step(3);
+    EXPECT_EQ(selector_->calls.size(), 1u) << "the prepare waits for the tick";
+    Pick(first_);
+    EXPECT_TRUE(first_->shows.empty()) << "the cancelled tick shows nothing";
+    ASSERT_EQ(selector_->calls.size(), 2u);
+    EXPECT_EQ(selector_->calls[1].placement, "later");
+    Pick(first_);
+    EXPECT_TRUE(controller_->IsReady());
 }
 
 TEST_F(BannerControllerTest, OnlyShowStatesPassFromTheBannerOnScreenAndAFinishKeepsIt) {
     std::vector<std::string> events;
-    controller->Clicked().Add([&events] { events.push_back("Clicked"); });
-    controller->Ready().Add([&events] { events.push_back("Ready"); });
-    controller->Finished().Add([&events](const Banner& result) { events.push_back("Finished " + result.Placement()); });
-    ShowWith(first);
-    first->Report(AdState::Ready);  // a refresh of the banner on screen
-    first->Report(AdState::Hidden);
-    first->Report(AdState::Clicked);
-    first->Report(AdState::Finished);
+    controller_->Clicked().Add([&events] { events.push_back("Clicked"); });
+    controller_->Ready().Add([&events] { events.push_back("Ready"); });
+    controller_->Finished().Add(
+        [&events](const Banner& result) { events.push_back("Finished " + result.Placement()); });
+    ShowWith(first_);
+    first_->Report(AdState::Ready);  // a refresh of the banner on screen
+    first_->Report(AdState::Hidden);
+    first_->Report(AdState::Clicked);
+    first_->Report(AdState::Finished);
     EXPECT_THAT(events, ElementsAre("Clicked", "Finished default"));
-    EXPECT_EQ(selector->finished, 1);
-    EXPECT_EQ(controller->CurrentProvider(), first) << "the banner keeps its provider";
-    first->Report(AdState::Clicked);
+    EXPECT_EQ(selector_->finished, 1);
+    EXPECT_EQ(controller_->CurrentProvider(), first_) << "the banner keeps its provider";
+    first_->Report(AdState::Clicked);
     EXPECT_EQ(events.size(), 2u) << "a finished banner is no longer followed";
 }
 
 TEST_F(BannerControllerTest, AFailedShowClearsTheGuardsAndTheLoopGoesOn) {
-    ShowWith(first);
-    first->Report(AdState::ShowFailed);
-    EXPECT_FALSE(controller->IsShowing());
-    EXPECT_TRUE(controller->IsRefreshing());
-    host.StepSeconds(1.1f);
-    ASSERT_EQ(selector->calls.size(), 2u);
-    Pick(first);
-    EXPECT_EQ(first->shows.size(), 2u);
+    ShowWith(first_);
+    first_->Report(AdState::ShowFailed);
+    EXPECT_FALSE(controller_->IsShowing());
+    EXPECT_TRUE(controller_->IsRefreshing());
+    host_.StepSeconds(1.1f);
+    ASSERT_EQ(selector_->calls.size(), 2u);
+    Pick(first_);
+    EXPECT_EQ(first_->shows.size(), 2u);
 }
 
 TEST_F(BannerControllerTest, CoreDeinitialisationAndTheControllersEndStopTheLoop) {
-    ShowWith(first);
+    ShowWith(first_);
     Core::Deinitialized().Raise();
-    EXPECT_FALSE(controller->IsRefreshing());
-    EXPECT_FALSE(controller->IsShowRequested());
-    EXPECT_FALSE(controller->IsShowing());
-    EXPECT_EQ(first->hides, 0) << "clean-up hides nothing";
+    EXPECT_FALSE(controller_->IsRefreshing());
+    EXPECT_FALSE(controller_->IsShowRequested());
+    EXPECT_FALSE(controller_->IsShowing());
+    EXPECT_EQ(first_->hides, 0) << "clean-up hides nothing";
 
     // A loop in its delay and a tick waiting for its selector end with the controller.
-    controller->Show();
-    Pick(first);
-    host.Step();
-    controller.reset();
-    host.StepSeconds(2);
-    EXPECT_EQ(selector->calls.size(), 2u);
-    hostService->ApplicationQuit().Raise();  // nothing left subscribed
+    controller_->Show();
+    Pick(first_);
+    host_.Step();
+    controller_.reset();
+    host_.StepSeconds(2);
+    EXPECT_EQ(selector_->calls.size(), 2u);
+    hostService_->ApplicationQuit().Raise();  // nothing left subscribed
 }
 
 }  // namespace BannerControllerTests

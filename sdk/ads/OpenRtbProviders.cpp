@@ -115,20 +115,20 @@ void BiddingFullscreenAdProvider<T, Record>::Initialize() {
             if (eventUnit != unit) return;
             Self::OnMainThread(weak, [handler](Self& self) { (self.*handler)(); });
         });
-        subscriptions.emplace_back(&event, token);
+        subscriptions_.emplace_back(&event, token);
     };
     subscribe(FullscreenAdListener::shown, &Self::OnShown);
     subscribe(FullscreenAdListener::clicked, &Self::OnClicked);
-    if (rewarded) subscribe(FullscreenAdListener::completed, &Self::OnRewardEarned);
+    if (rewarded_) subscribe(FullscreenAdListener::completed, &Self::OnRewardEarned);
     subscribe(FullscreenAdListener::autoplayBlocked, &Self::OnAutoplayBlocked);
     subscribe(FullscreenAdListener::closed, &Self::OnClosed);
 }
 
 template <class T, class Record>
 void BiddingFullscreenAdProvider<T, Record>::Deinitialize() {
-    for (const auto& [event, token] : subscriptions) event->Remove(token);
-    subscriptions.clear();
-    this->isReady = false;
+    for (const auto& [event, token] : subscriptions_) event->Remove(token);
+    subscriptions_.clear();
+    this->isReady_ = false;
 }
 
 template <class T, class Record>
@@ -136,7 +136,7 @@ void BiddingFullscreenAdProvider<T, Record>::Prepare(const std::string&) {
     if (this->State() == AdState::Preparing) return;
     auto request =
         FullscreenBidRequestFactory::Create(this->NewRequestId(), this->ifa, this->trackingAllowed, this->adUnit,
-                                            this->BidFloor(), this->BidCurrency(), 0, videoType, rewarded);
+                                            this->BidFloor(), this->BidCurrency(), 0, videoType_, rewarded_);
     const std::weak_ptr<Self> weak = Weak();
     BiddingCallback answer = [weak](const BiddingResult& result) {
         Self::OnMainThread(weak, [result](Self& self) { self.OnAuction(result); });
@@ -150,12 +150,12 @@ template <class T, class Record>
 void BiddingFullscreenAdProvider<T, Record>::OnAuction(const BiddingResult& result) {
     // Readiness and revenue first: the state's handlers read them.
     if (result.isFilled) {
-        this->isReady = true;
-        this->expectedRevenue = result.winPrice / 1000.0f;
+        this->isReady_ = true;
+        this->expectedRevenue_ = result.winPrice / 1000.0f;
         this->SetState(AdState::Ready);
     } else {
-        this->expectedRevenue = 0;
-        this->isReady = false;
+        this->expectedRevenue_ = 0;
+        this->isReady_ = false;
         this->SetState(AdState::PrepareFailed);
     }
 }
@@ -165,10 +165,10 @@ void BiddingFullscreenAdProvider<T, Record>::Show(const std::string& placement, 
     auto result = std::make_shared<Record>(placement);
     result->SetProviderType(TypeOfObject(this, typeid(*this)));
     this->currentResult = result;
-    if (!this->isReady) {
+    if (!this->isReady_) {
         result->SetWasSuccess(false);
         SetRewarded(false);
-        result->SetErrorDescription(notReadyText);
+        result->SetErrorDescription(notReadyText_);
         this->SetState(AdState::ShowFailed);
         return;
     }
@@ -190,7 +190,7 @@ template <class T, class Record>
 void BiddingFullscreenAdProvider<T, Record>::OnShown() {
     if (this->currentResult) this->currentResult->SetWasSuccess(true);
     this->SetState(AdState::Showing);
-    this->ReportImpression(this->expectedRevenue, adFormat);
+    this->ReportImpression(this->expectedRevenue_, adFormat_);
 }
 
 template <class T, class Record>
@@ -212,14 +212,14 @@ void BiddingFullscreenAdProvider<T, Record>::OnAutoplayBlocked() {
         this->currentResult->SetErrorDescription("Autoplay blocked");
     }
     SetRewarded(false);
-    this->isReady = false;
+    this->isReady_ = false;
     this->SetState(AdState::ShowFailed);
 }
 
 template <class T, class Record>
 void BiddingFullscreenAdProvider<T, Record>::OnClosed() {
     if (this->currentResult) this->currentResult->SetWasSuccess(true);
-    this->isReady = false;
+    this->isReady_ = false;
     this->SetState(AdState::Finished);
 }
 
@@ -237,29 +237,29 @@ BiddingBannerAdProvider::BiddingBannerAdProvider()
 void BiddingBannerAdProvider::Initialize() {
     RegisterAndAskForIdentifier();
     const auto weak = Weak();
-    shownToken = BannerAdListener::shown.Add(
+    shownToken_ = BannerAdListener::shown.Add(
         [weak] { OnMainThread(weak, [](BiddingBannerAdProvider& self) { self.OnShown(); }); });
-    clickedToken = BannerAdListener::clicked.Add(
+    clickedToken_ = BannerAdListener::clicked.Add(
         [weak] { OnMainThread(weak, [](BiddingBannerAdProvider& self) { self.OnClicked(); }); });
-    renderFailedToken = BannerAdListener::renderFailed.Add([weak](const std::string& text) {
+    renderFailedToken_ = BannerAdListener::renderFailed.Add([weak](const std::string& text) {
         OnMainThread(weak, [text](BiddingBannerAdProvider& self) { self.OnRenderFailed(text); });
     });
     SetStateWithoutNotify(AdState::PreInitialization);
 }
 
 void BiddingBannerAdProvider::Deinitialize() {
-    BannerAdListener::shown.Remove(std::exchange(shownToken, 0));
-    BannerAdListener::clicked.Remove(std::exchange(clickedToken, 0));
-    BannerAdListener::renderFailed.Remove(std::exchange(renderFailedToken, 0));
+    BannerAdListener::shown.Remove(std::exchange(shownToken_, 0));
+    BannerAdListener::clicked.Remove(std::exchange(clickedToken_, 0));
+    BannerAdListener::renderFailed.Remove(std::exchange(renderFailedToken_, 0));
     ClearContent();
 }
 
 void BiddingBannerAdProvider::ClearContent() {
-    isReady = false;
+    isReady_ = false;
     hasActiveBannerContent = false;
     trackImpressionOnNextShown = false;
     activeRevenue = 0;
-    expectedRevenue = 0;
+    expectedRevenue_ = 0;
 }
 
 void BiddingBannerAdProvider::Prepare(const std::string&) {
@@ -280,14 +280,14 @@ void BiddingBannerAdProvider::OnAuction(const BiddingResult& result) {
         const auto service = Service();
         if (service && service->TryGetClient(adUnit, client))
             currentBannerSize = BannerAdSizeResolver::GetDisplaySize(client->LastResponse(), currentBannerSize);
-        isReady = true;
-        expectedRevenue = result.winPrice / 1000.0f;
+        isReady_ = true;
+        expectedRevenue_ = result.winPrice / 1000.0f;
         SetState(AdState::Ready);
         return;
     }
-    isReady = false;
+    isReady_ = false;
     trackImpressionOnNextShown = false;
-    if (!hasActiveBannerContent) expectedRevenue = activeRevenue = 0;
+    if (!hasActiveBannerContent) expectedRevenue_ = activeRevenue = 0;
     SetState(AdState::PrepareFailed);
 }
 
@@ -295,21 +295,21 @@ void BiddingBannerAdProvider::Show(const std::string& placement, const std::stri
     auto result = std::make_shared<BannerAdResult>(placement);
     result->SetProviderType(TypeOfObject(this, typeid(*this)));
     currentResult = result;
-    if (!isReady && !hasActiveBannerContent) {
+    if (!isReady_ && !hasActiveBannerContent) {
         result->SetWasSuccess(false);
         result->SetErrorDescription("Banner was not ready");
         SetState(AdState::ShowFailed);
         return;
     }
     SetState(AdState::WillShow);
-    const bool freshFill = isReady;
+    const bool freshFill = isReady_;
     if (freshFill) {
-        isReady = false;
+        isReady_ = false;
         hasActiveBannerContent = true;
-        activeRevenue = expectedRevenue;
+        activeRevenue = expectedRevenue_;
         trackImpressionOnNextShown = true;
     } else {
-        expectedRevenue = activeRevenue;
+        expectedRevenue_ = activeRevenue;
         trackImpressionOnNextShown = false;
     }
     const auto service = Service();

@@ -34,8 +34,8 @@ public:
     static constexpr const char* PartnerId = "brightfin";
 
     std::shared_ptr<T> CurrentResult() override { return currentResult; }
-    bool IsReady() const override { return isReady; }
-    double ExpectedRevenue() const override { return expectedRevenue; }
+    bool IsReady() const override { return isReady_; }
+    double ExpectedRevenue() const override { return expectedRevenue_; }
     void SetBidFloor(const ::Engine::Decimal& bidFloor, const std::string& bidCurrency) override {
         nextBidFloor = bidFloor;
         bidCurr = bidCurrency;
@@ -67,8 +67,8 @@ protected:
     std::string bidCurr;
     std::optional<AdvertisingId::AdvertisingIdInfo> ifaResult;
     std::shared_ptr<T> currentResult;
-    bool isReady = false;
-    double expectedRevenue = 0;
+    bool isReady_ = false;
+    double expectedRevenue_ = 0;
 
 private:
     // Holds the answer, never the service: while the request waits it holds this wait, so a wait that held
@@ -91,10 +91,10 @@ protected:
     BiddingFullscreenAdProvider(std::string adUnit, std::string adFormat, std::string videoType, bool rewarded,
                                 std::string notReadyText)
         : BiddingAdProviderBase<T>(std::move(adUnit)),
-          adFormat(std::move(adFormat)),
-          videoType(std::move(videoType)),
-          rewarded(rewarded),
-          notReadyText(std::move(notReadyText)) {}
+          adFormat_(std::move(adFormat)),
+          videoType_(std::move(videoType)),
+          rewarded_(rewarded),
+          notReadyText_(std::move(notReadyText)) {}
 
 private:
     using Self = BiddingFullscreenAdProvider;
@@ -107,11 +107,11 @@ private:
     void OnClosed();
     void SetRewarded(bool value);
 
-    const std::string adFormat;
-    const std::string videoType;
-    const bool rewarded;
-    const std::string notReadyText;
-    std::vector<std::pair<::Engine::Event<const std::string&>*, ::Engine::EventToken>> subscriptions;
+    const std::string adFormat_;
+    const std::string videoType_;
+    const bool rewarded_;
+    const std::string notReadyText_;
+    std::vector<std::pair<::Engine::Event<const std::string&>*, ::Engine::EventToken>> subscriptions_;
 };
 
 class BiddingInterstitialAdProvider final
@@ -162,7 +162,7 @@ private:
     bool hasActiveBannerContent = false;
     bool trackImpressionOnNextShown = false;
     double activeRevenue = 0;
-    ::Engine::EventToken shownToken = 0, clickedToken = 0, renderFailedToken = 0;
+    ::Engine::EventToken shownToken_ = 0, clickedToken_ = 0, renderFailedToken_ = 0;
 };
 
 }  // namespace Vantorin::Advertisements::OpenRtb

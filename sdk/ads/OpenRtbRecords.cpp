@@ -48,11 +48,11 @@ std::shared_ptr<BidRequest> BidRequest::Builder::Build() {
     imp.reset();
     request->app = app;
     request->device = device;
-    request->user = user;
-    request->source = source;
+    request->user = user_;
+    request->source = source_;
     request->regs = regs;
     request->test = test;
-    request->tmax = tmax;
+    request->tmax = tmax_;
     return request;
 }
 

@@ -164,10 +164,10 @@ struct BidRequest {
         Builder& WithImpression(std::shared_ptr<Impression> impression);
         Builder& WithApp(std::shared_ptr<AppInfo> value) { return Set(app, std::move(value)); }
         Builder& WithDevice(std::shared_ptr<DeviceInfo> value) { return Set(device, std::move(value)); }
-        Builder& WithUser(std::shared_ptr<UserInfo> value) { return Set(user, std::move(value)); }
-        Builder& WithSource(std::shared_ptr<SourceInfo> value) { return Set(source, std::move(value)); }
+        Builder& WithUser(std::shared_ptr<UserInfo> value) { return Set(user_, std::move(value)); }
+        Builder& WithSource(std::shared_ptr<SourceInfo> value) { return Set(source_, std::move(value)); }
         Builder& WithRegs(std::shared_ptr<RegsInfo> value) { return Set(regs, std::move(value)); }
-        Builder& WithTmax(std::int32_t value) { return Set(tmax, value); }
+        Builder& WithTmax(std::int32_t value) { return Set(tmax_, value); }
         Builder& SetTest(std::int32_t value) { return Set(test, value); }
         // The impression list moves into the request.
         std::shared_ptr<BidRequest> Build();
@@ -182,11 +182,11 @@ struct BidRequest {
         std::optional<std::vector<std::shared_ptr<Impression>>> imp;
         std::shared_ptr<AppInfo> app;
         std::shared_ptr<DeviceInfo> device;
-        std::shared_ptr<UserInfo> user;
-        std::shared_ptr<SourceInfo> source;
+        std::shared_ptr<UserInfo> user_;
+        std::shared_ptr<SourceInfo> source_;
         std::shared_ptr<RegsInfo> regs;
         std::int32_t test = 0;
-        std::int32_t tmax = 0;
+        std::int32_t tmax_ = 0;
     };
 };
 

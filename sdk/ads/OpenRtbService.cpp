@@ -82,7 +82,7 @@ void BaseBiddingClient::EnsureWebDisplay() {
 
 void BaseBiddingClient::StartBidding(std::shared_ptr<BidRequest> bid, BiddingCallback newCallback) {
     callback = std::move(newCallback);
-    lastRequest = bid;
+    lastRequest_ = bid;
     // A registration of "no partner" (an id the configuration lacks) counts as none.
     std::shared_ptr<Partner> partner;
     if (partners)
@@ -107,14 +107,14 @@ void BaseBiddingClient::StartBidding(std::shared_ptr<BidRequest> bid, BiddingCal
     request->SetRequestHeader("Content-Type", "application/json");
     request->SetRequestHeader("x-openrtb-version", "2.5");
     request->SetUploadData(std::vector<std::uint8_t>(body.begin(), body.end()));
-    std::erase_if(sentRequests, [](const auto& sent) { return sent.expired(); });
-    sentRequests.push_back(request);
-    ++requestsInFlight;
+    std::erase_if(sentRequests_, [](const auto& sent) { return sent.expired(); });
+    sentRequests_.push_back(request);
+    ++requestsInFlight_;
     Send(weak_from_this(), std::move(request)).Forget();
 }
 
 BaseBiddingClient::~BaseBiddingClient() {
-    for (const auto& sent : sentRequests)
+    for (const auto& sent : sentRequests_)
         if (const auto request = sent.lock()) request->Abort();
 }
 
@@ -141,7 +141,7 @@ BaseBiddingClient::~BaseBiddingClient() {
 }
 
 void BaseBiddingClient::HandleResponse(std::int64_t status, bool transferSucceeded, const std::string& body) {
-    --requestsInFlight;
+    --requestsInFlight_;
     Log::InfoFormat("{0} :: Got status {1}.", Tag, status);
     if (!transferSucceeded) return NoFill();
     if (status == 204) {
@@ -154,7 +154,7 @@ void BaseBiddingClient::HandleResponse(std::int64_t status, bool transferSucceed
         return NoFill();
     }
     const auto winner = TryGetWinningBid(read.response);
-    lastResponse = std::move(read.response);
+    lastResponse_ = std::move(read.response);
     if (auto answer = callback)
         answer(BiddingResult{true, winner->price, FillPrice(winner->nurl, winner->price),
                              FillPrice(winner->burl, winner->price)});
@@ -216,29 +216,30 @@ std::optional<std::string> BaseBiddingClient::FillPrice(const std::optional<std:
 // ---- client: display ----
 
 void BaseBiddingClient::DisplayAd() {
-    if (!lastResponse) {
+    if (!lastResponse_) {
         Log::WarningFormat("{0} :: No fill.", Tag);
         return;
     }
     EnsureWebDisplay();
-    if (webDisplay) webDisplay->OpenWebView(ADPlayerFilename, BidJson(TryGetWinningBid(lastResponse)), false);
+    if (webDisplay) webDisplay->OpenWebView(ADPlayerFilename, BidJson(TryGetWinningBid(lastResponse_)), false);
 }
 
 void BaseBiddingClient::DisplayBanner(std::int32_t widthDp, std::int32_t heightDp) {
-    if (!lastResponse) {
+    if (!lastResponse_) {
         Log::WarningFormat("{0} :: No fill.", Tag);
         return;
     }
     EnsureWebDisplay();
     if (!webDisplay) return;
-    displayedBannerBid = TryGetWinningBid(lastResponse);
-    webDisplay->ShowBanner(BannerPlayerFilename, BidJson(displayedBannerBid), widthDp, heightDp, false);
+    displayedBannerBid_ = TryGetWinningBid(lastResponse_);
+    webDisplay->ShowBanner(BannerPlayerFilename, BidJson(displayedBannerBid_), widthDp, heightDp, false);
 }
 
 void BaseBiddingClient::RedisplayBanner(std::int32_t widthDp, std::int32_t heightDp) {
-    if (!displayedBannerBid) return DisplayBanner(widthDp, heightDp);
+    if (!displayedBannerBid_) return DisplayBanner(widthDp, heightDp);
     EnsureWebDisplay();
-    if (webDisplay) webDisplay->ShowBanner(BannerPlayerFilename, BidJson(displayedBannerBid), widthDp, heightDp, false);
+    if (webDisplay)
+        webDisplay->ShowBanner(BannerPlayerFilename, BidJson(displayedBannerBid_), widthDp, heightDp, false);
 }
 
 void BaseBiddingClient::HideBanner() {
@@ -246,7 +247,7 @@ void BaseBiddingClient::HideBanner() {
 }
 
 void BaseBiddingClient::DestroyBanner() {
-    displayedBannerBid = nullptr;
+    displayedBannerBid_ = nullptr;
     if (webDisplay) webDisplay->DestroyBanner();
 }
 
@@ -264,13 +265,13 @@ void OpenRtbService::Initialize() {
         clients->push_back(std::move(client));
     }
     SortByPriority(*clients);
-    isInitialized = true;
+    isInitialized_ = true;
 }
 
 void OpenRtbService::Deinitialize() {
     clientsByAdUnit.clear();
     clients.reset();
-    isInitialized = false;
+    isInitialized_ = false;
 }
 
 std::shared_ptr<OpenRtbConfigNode> OpenRtbService::ConfigNode() const { return CurrentNode(); }

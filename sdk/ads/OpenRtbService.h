@@ -69,20 +69,20 @@ public:
     BaseBiddingClient& operator=(const BaseBiddingClient&) = delete;
 
     std::int32_t Priority() const override { return 101; }
-    std::shared_ptr<Responses::BidResponse> LastResponse() const override { return lastResponse; }
-    std::shared_ptr<BidRequest> LastRequest() const override { return lastRequest; }
+    std::shared_ptr<Responses::BidResponse> LastResponse() const override { return lastResponse_; }
+    std::shared_ptr<BidRequest> LastRequest() const override { return lastRequest_; }
     void RegisterPartner(std::shared_ptr<Partner> partner) override;
     void StartBidding(std::shared_ptr<BidRequest> bid, BiddingCallback callback) override;
     void DisplayAd() override;
     void DisplayBanner(std::int32_t widthDp, std::int32_t heightDp) override;
     void HideBanner() override;
     void DestroyBanner() override;
-    bool IsAdReady() const override { return lastResponse != nullptr; }
+    bool IsAdReady() const override { return lastResponse_ != nullptr; }
     void RedisplayBanner(std::int32_t widthDp, std::int32_t heightDp) override;
 
     const std::shared_ptr<IWebDisplay>& WebDisplay() const { return webDisplay; }
     // A request was sent and its answer has not been handled yet.
-    bool IsBidding() const { return requestsInFlight > 0; }
+    bool IsBidding() const { return requestsInFlight_ > 0; }
 
     // The response read from a body, or the reason it cannot be used.
     struct ReadResponse {
@@ -104,16 +104,16 @@ private:
     static ::Engine::Task<> Send(std::weak_ptr<BaseBiddingClient> owner,
                                  std::shared_ptr<::Engine::Net::EngineWebRequest> request);
 
-    std::shared_ptr<Responses::BidResponse> lastResponse;
-    std::shared_ptr<BidRequest> lastRequest;
+    std::shared_ptr<Responses::BidResponse> lastResponse_;
+    std::shared_ptr<BidRequest> lastRequest_;
     std::optional<std::vector<std::shared_ptr<Partner>>> partners;
     BiddingCallback callback;
     std::shared_ptr<IWebDisplay> webDisplay;
     // The banner bid on the display.
-    std::shared_ptr<Responses::Bid> displayedBannerBid;
-    int requestsInFlight = 0;
+    std::shared_ptr<Responses::Bid> displayedBannerBid_;
+    int requestsInFlight_ = 0;
     // Held by their sends; kept here only to abort them.
-    std::vector<std::weak_ptr<::Engine::Net::EngineWebRequest>> sentRequests;
+    std::vector<std::weak_ptr<::Engine::Net::EngineWebRequest>> sentRequests_;
 };
 
 // The core service through which the bidding providers run their auctions: one client per ad unit.
@@ -122,7 +122,7 @@ class OpenRtbService : public virtual ICoreService {
 public:
     static constexpr const char* LogTag = "OpenRtbService";
 
-    bool IsInitialized() const override { return isInitialized; }
+    bool IsInitialized() const override { return isInitialized_; }
     void Initialize() override;
     // Releases the clients, which aborts the auctions still waiting.
     void Deinitialize() override;
@@ -151,7 +151,7 @@ private:
     std::shared_ptr<IBiddingClient> ClientOrLog(const std::string& adUnit) const;
     static std::vector<std::shared_ptr<IBiddingClient>> CreateClients();
 
-    bool isInitialized = false;
+    bool isInitialized_ = false;
     std::optional<std::vector<std::shared_ptr<IBiddingClient>>> clients;
     std::map<std::string, std::shared_ptr<IBiddingClient>> clientsByAdUnit;
 };

@@ -147,9 +147,9 @@ protected:
         Rtb::FullscreenAdListener::ClearActiveAdUnit();
     }
     void TearDown() override {
-        proxy.Release();  // a test that stopped early must not leave the server's handler waiting
+        proxy_.Release();  // a test that stopped early must not leave the server's handler waiting
         Android::PlatformThread::Flush();
-        host.Step(2);
+        host_.Step(2);
         Rtb::FullscreenAdListener::ClearActiveAdUnit();
         Ads::Selectors::Patterns::PatternSelectorBase::ResetForTests();
         Engine::Render::Screen::Reset();
@@ -160,26 +160,26 @@ protected:
     // The proxy at /rtb (and /rtb-test for staging) as the only partner.
     void StartProxy() {
         const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-            std::unique_lock lock(proxy.mutex);
-            proxy.bodies.push_back(request.body);
-            proxy.contentTypes.push_back(request.get_header_value("Content-Type"));
-            proxy.versions.push_back(request.get_header_value("x-openrtb-version"));
-            proxy.released.wait(lock, [this] { return !proxy.held; });
-            response.status = proxy.status;
-            if (!proxy.body.empty()) response.set_content(proxy.body, "application/json");
-            ++proxy.answered;
+            std::unique_lock lock(proxy_.mutex);
+            proxy_.bodies.push_back(request.body);
+            proxy_.contentTypes.push_back(request.get_header_value("Content-Type"));
+            proxy_.versions.push_back(request.get_header_value("x-openrtb-version"));
+            proxy_.released.wait(lock, [this] { return !proxy_.held; });
+            response.status = proxy_.status;
+            if (!proxy_.body.empty()) response.set_content(proxy_.body, "application/json");
+            ++proxy_.answered;
         };
-        server.server().Post("/rtb", handler);
-        server.server().Post("/rtb-test", handler);
-        server.Start();
-        environment.UseConfiguration(
+        server_.server().Post("/rtb", handler);
+        server_.server().Post("/rtb-test", handler);
+        server_.Start();
+        environment_.UseConfiguration(
             R"({"OpenRtbConfigNode": {"partners": [{"id": "brightfin", "name": "Brightfin", "endpoint": ")" +
-            server.Url("/rtb") + R"(", "stagingEndpoint": ")" + server.Url("/rtb-test") + R"("}]}})");
+            server_.Url("/rtb") + R"(", "stagingEndpoint": ")" + server_.Url("/rtb-test") + R"("}]}})");
     }
     bool Bidding() const {
         for (const char* unit : {"bidding_banner", "bidding_interstitial", "bidding_rewarded"}) {
             std::shared_ptr<Rtb::IBiddingClient> client;
-            if (!service->TryGetClient(unit, client)) continue;
+            if (!service_->TryGetClient(unit, client)) continue;
             if (const auto base = std::dynamic_pointer_cast<Rtb::BaseBiddingClient>(client); base && base->IsBidding())
                 return true;
         }
@@ -188,31 +188,31 @@ protected:
     // Frames until the proxy got `count` requests in all and every answer was handled; the exchange
     // runs on a real thread, so the frames wait for it a little.
     void AwaitAnswers(std::size_t count) {
-        for (int i = 0; i < 50000 && (proxy.Bodies().size() < count || Bidding()); ++i) {
-            host.Step(1, 0.0f);
+        for (int i = 0; i < 50000 && (proxy_.Bodies().size() < count || Bidding()); ++i) {
+            host_.Step(1, 0.0f);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        EXPECT_FALSE(Bidding()) << log.Text();
-        host.Step(3);
+        EXPECT_FALSE(Bidding()) << log_.Text();
+        host_.Step(3);
     }
     // Delivers the scripted web view events and what they handed to the main thread.
     void Deliver() {
         Android::PlatformThread::Flush();
-        host.Step();
+        host_.Step();
         Android::PlatformThread::Flush();
-        host.Step();
+        host_.Step();
     }
     static void Event(const char* className, const char* type, const char* data = "") {
         Android::SimulatedOpenRtbWebViews::QueueEvent(className, type, data);
     }
 
-    TestHost host;
-    LogCapture log;
-    Ads::Testing::AdsTestEnvironment environment;
-    Engine::Testing::LocalHttpServer server;
-    Proxy proxy;
-    std::shared_ptr<Rtb::OpenRtbService> service = std::make_shared<Rtb::OpenRtbService>();
-    std::shared_ptr<Ads::Testing::ScriptedAdsService> ads = std::make_shared<Ads::Testing::ScriptedAdsService>();
+    TestHost host_;
+    LogCapture log_;
+    Ads::Testing::AdsTestEnvironment environment_;
+    Engine::Testing::LocalHttpServer server_;
+    Proxy proxy_;
+    std::shared_ptr<Rtb::OpenRtbService> service_ = std::make_shared<Rtb::OpenRtbService>();
+    std::shared_ptr<Ads::Testing::ScriptedAdsService> ads_ = std::make_shared<Ads::Testing::ScriptedAdsService>();
 };
 
 // ---- requests ----
@@ -305,8 +305,8 @@ TEST_F(OpenRtbTest, SizesFollowTheScreenTheDensityAndTheOptions) {
         SCOPED_TRACE(c.rule);
         Engine::Render::Screen::SetResolution(c.width, c.height);
         Engine::Render::Screen::SetDpi(c.dpi);
-        environment.UseConfiguration(c.options.empty() ? "{}"
-                                                       : R"({"OpenRtbConfigNode": {"options": )" + c.options + "}}");
+        environment_.UseConfiguration(c.options.empty() ? "{}"
+                                                        : R"({"OpenRtbConfigNode": {"options": )" + c.options + "}}");
         const auto request = Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0, "", 0);
         const auto& banner = *request->imp->front()->banner;
         EXPECT_EQ((Rtb::BannerAdSize{banner.w, banner.h}), c.banner);
@@ -315,7 +315,7 @@ TEST_F(OpenRtbTest, SizesFollowTheScreenTheDensityAndTheOptions) {
         EXPECT_EQ(Rtb::FullscreenAdSizeResolver::GetHeight(), c.fullscreenH);
     }
 
-    environment.UseConfiguration(
+    environment_.UseConfiguration(
         R"({"OpenRtbConfigNode": {"options": {"bannerMimes": ["", "  "], "rewardedMimes": ["VIDEO/MP4", "video/webm"]}}})");
     EXPECT_FALSE(Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0, "", 0)->imp->front()->banner->mimes);
     const auto rewarded =
@@ -396,17 +396,17 @@ TEST_F(OpenRtbTest, AResponseIsReadWholeOrRejected) {
 
 TEST_F(OpenRtbTest, TheClientPostsToItsPartnerAndTurnsEachAnswerIntoAFillOrANoFill) {
     StartProxy();
-    Core::SetServices({service});
-    service->RegisterClient("bidding_interstitial", "brightfin");
+    Core::SetServices({service_});
+    service_->RegisterClient("bidding_interstitial", "brightfin");
     std::vector<Rtb::BiddingResult> results;
     const auto auction = [&](const std::string& answer, int status) {
-        proxy.Answer(status, answer);
-        const std::size_t before = proxy.Bodies().size();
-        log.Clear();
-        service->StartAuction("bidding_interstitial",
-                              Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_interstitial", 0,
-                                                                       "", 0, "interstitial", false),
-                              [&](const Rtb::BiddingResult& result) { results.push_back(result); });
+        proxy_.Answer(status, answer);
+        const std::size_t before = proxy_.Bodies().size();
+        log_.Clear();
+        service_->StartAuction("bidding_interstitial",
+                               Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_interstitial", 0,
+                                                                        "", 0, "interstitial", false),
+                               [&](const Rtb::BiddingResult& result) { results.push_back(result); });
         AwaitAnswers(before + 1);
     };
 
@@ -419,12 +419,12 @@ TEST_F(OpenRtbTest, TheClientPostsToItsPartnerAndTurnsEachAnswerIntoAFillOrANoFi
     EXPECT_FLOAT_EQ(results[0].winPrice, 1.5f);
     EXPECT_EQ(*results[0].nurl, "https://win.example/?a=1.5&b=1.5");
     EXPECT_EQ(*results[0].burl, "https://bill.example/1.5");
-    EXPECT_EQ(proxy.contentTypes.back(), "application/json");
-    EXPECT_EQ(proxy.versions.back(), "2.5");
-    EXPECT_EQ(proxy.Bodies().back(),
-              Vantorin::Json::SerializeToString(*service->GetClient("bidding_interstitial")->LastRequest()));
-    EXPECT_TRUE(log.Contains("OpenRtbService :: Sending bid request to " + server.Url("/rtb") + "."));
-    EXPECT_TRUE(log.Contains("OpenRtbService :: Got status 200."));
+    EXPECT_EQ(proxy_.contentTypes.back(), "application/json");
+    EXPECT_EQ(proxy_.versions.back(), "2.5");
+    EXPECT_EQ(proxy_.Bodies().back(),
+              Vantorin::Json::SerializeToString(*service_->GetClient("bidding_interstitial")->LastRequest()));
+    EXPECT_TRUE(log_.Contains("OpenRtbService :: Sending bid request to " + server_.Url("/rtb") + "."));
+    EXPECT_TRUE(log_.Contains("OpenRtbService :: Got status 200."));
 
     struct NoFill {
         const char* rule;
@@ -452,9 +452,9 @@ TEST_F(OpenRtbTest, TheClientPostsToItsPartnerAndTurnsEachAnswerIntoAFillOrANoFi
         ASSERT_EQ(results.size(), 1u);
         EXPECT_FALSE(results[0].isFilled);
         EXPECT_FALSE(results[0].nurl);
-        EXPECT_TRUE(log.Contains(c.warning)) << log.Text();
+        EXPECT_TRUE(log_.Contains(c.warning)) << log_.Text();
         // The last fill stays: the unit can still show it.
-        EXPECT_TRUE(service->IsAdReady("bidding_interstitial"));
+        EXPECT_TRUE(service_->IsAdReady("bidding_interstitial"));
     }
 
     // A decimal comma on the device does not reach the price macro.
@@ -463,45 +463,45 @@ TEST_F(OpenRtbTest, TheClientPostsToItsPartnerAndTurnsEachAnswerIntoAFillOrANoFi
     Engine::CultureInfo::SetCurrentCulture(Engine::CultureInfo::InvariantCulture());
 
     // Staging goes to the staging address.
-    environment.UseConfiguration(
+    environment_.UseConfiguration(
         R"({"OpenRtbConfigNode": {"useStaging": true, "partners": [{"id": "brightfin", "endpoint": ")" +
-        server.Url("/rtb") + R"(", "stagingEndpoint": ")" + server.Url("/rtb-test") + R"("}]}})");
-    service->RegisterClient("bidding_interstitial", "brightfin");
+        server_.Url("/rtb") + R"(", "stagingEndpoint": ")" + server_.Url("/rtb-test") + R"("}]}})");
+    service_->RegisterClient("bidding_interstitial", "brightfin");
     results.clear();
     auction(BidResponseWith(OneBid()), 200);
-    EXPECT_TRUE(log.Contains("OpenRtbService :: Sending bid request to " + server.Url("/rtb-test") + "."));
+    EXPECT_TRUE(log_.Contains("OpenRtbService :: Sending bid request to " + server_.Url("/rtb-test") + "."));
 }
 
 TEST_F(OpenRtbTest, AuctionsWithoutClientPartnerOrEndpointEndWithAnErrorAndNoAnswer) {
-    Core::SetServices({service});
+    Core::SetServices({service_});
     int answers = 0;
     const auto count = [&](const Rtb::BiddingResult&) { ++answers; };
     const auto request = Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0, "", 0);
 
-    service->StartAuction("bidding_banner", request, count);
-    EXPECT_TRUE(log.Contains("OpenRtbService :: No client registered for ad unit bidding_banner."));
-    EXPECT_FALSE(service->IsAdReady("bidding_banner"));
+    service_->StartAuction("bidding_banner", request, count);
+    EXPECT_TRUE(log_.Contains("OpenRtbService :: No client registered for ad unit bidding_banner."));
+    EXPECT_FALSE(service_->IsAdReady("bidding_banner"));
 
-    environment.UseConfiguration(
+    environment_.UseConfiguration(
         R"({"OpenRtbConfigNode": {"partners": [{"id": "other", "endpoint": "https://127.0.0.1:1/rtb"}]}})");
-    service->RegisterClient("bidding_banner", "brightfin");
-    service->StartAuction("bidding_banner", request, count);
-    EXPECT_TRUE(log.Contains("OpenRtbService :: No partners registered."));
-    EXPECT_EQ(service->GetClient("bidding_banner")->LastRequest(), request);
+    service_->RegisterClient("bidding_banner", "brightfin");
+    service_->StartAuction("bidding_banner", request, count);
+    EXPECT_TRUE(log_.Contains("OpenRtbService :: No partners registered."));
+    EXPECT_EQ(service_->GetClient("bidding_banner")->LastRequest(), request);
 
-    environment.UseConfiguration(R"({"OpenRtbConfigNode": {"partners": [{"id": "brightfin", "endpoint": ""}]}})");
-    service->RegisterClient("bidding_banner", "brightfin");
-    service->StartAuction("bidding_banner", request, count);
-    EXPECT_TRUE(log.Contains("OpenRtbService :: Invalid endpoint registered for partner brightfin."));
-    service->DisplayBanner("bidding_banner", 320, 50);
-    EXPECT_TRUE(log.Contains("OpenRtbService :: No fill."));
-    host.Step(3);
+    environment_.UseConfiguration(R"({"OpenRtbConfigNode": {"partners": [{"id": "brightfin", "endpoint": ""}]}})");
+    service_->RegisterClient("bidding_banner", "brightfin");
+    service_->StartAuction("bidding_banner", request, count);
+    EXPECT_TRUE(log_.Contains("OpenRtbService :: Invalid endpoint registered for partner brightfin."));
+    service_->DisplayBanner("bidding_banner", 320, 50);
+    EXPECT_TRUE(log_.Contains("OpenRtbService :: No fill."));
+    host_.Step(3);
     EXPECT_EQ(answers, 0);
-    EXPECT_THROW(service->GetClient("bidding_rewarded"), std::out_of_range);
+    EXPECT_THROW(service_->GetClient("bidding_rewarded"), std::out_of_range);
 
     // The shipped node reads as the defaults: one partner on the proxy's paths, live.
-    environment.UseConfiguration(ReadFile(std::string(TOLLMERE_SOURCE_DIR) + "/data/Core/config.json"));
-    const auto shipped = service->ConfigNode();
+    environment_.UseConfiguration(ReadFile(std::string(TOLLMERE_SOURCE_DIR) + "/data/Core/config.json"));
+    const auto shipped = service_->ConfigNode();
     EXPECT_FALSE(shipped->useStaging);
     ASSERT_EQ(shipped->partners.size(), 1u);
     EXPECT_EQ(shipped->partners[0]->endpoint, Rtb::OpenRtbConfigNode::DefaultPartner()->endpoint);
@@ -573,14 +573,14 @@ TEST_F(OpenRtbTest, TheLauncherRegistersANewListenerThenStartsTheActivityOrShows
 
 TEST_F(OpenRtbTest, TheDisplayedBidIsTheWinnerAsOneFlatObjectOfThirteenFields) {
     StartProxy();
-    Core::SetServices({service});
-    service->RegisterClient("bidding_interstitial", "brightfin");
-    proxy.Answer(200, BidResponseWith(OneBid()));
-    service->StartAuction("bidding_interstitial", Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0, "", 0),
-                          nullptr);
+    Core::SetServices({service_});
+    service_->RegisterClient("bidding_interstitial", "brightfin");
+    proxy_.Answer(200, BidResponseWith(OneBid()));
+    service_->StartAuction("bidding_interstitial", Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0, "", 0),
+                           nullptr);
     AwaitAnswers(1);
     Android::SimulatedClasses::ClearCalls();
-    service->DisplayAd("bidding_interstitial");
+    service_->DisplayAd("bidding_interstitial");
     const auto starts = Android::SimulatedClasses::CallsTo("android.app.Activity", "startActivity");
     ASSERT_EQ(starts.size(), 1u);
     const auto intent = std::dynamic_pointer_cast<Android::SimulatedIntent>(starts[0].args[0].AsObject());
@@ -598,16 +598,16 @@ protected:
     void SetUp() override {
         OpenRtbTest::SetUp();
         StartProxy();
-        Core::SetServices({service, ads});
-        ads->AdImpression().Add([this](const Ads::IAdImpressionInfo& info) {
-            impressions.push_back(info.Mediation() + " " + info.AdNetwork() + " " + info.AdFormat() + " " +
-                                  info.AdUnitId() + " " + info.Placement() + " " + std::to_string(info.Revenue()));
+        Core::SetServices({service_, ads_});
+        ads_->AdImpression().Add([this](const Ads::IAdImpressionInfo& info) {
+            impressions_.push_back(info.Mediation() + " " + info.AdNetwork() + " " + info.AdFormat() + " " +
+                                   info.AdUnitId() + " " + info.Placement() + " " + std::to_string(info.Revenue()));
         });
         Vantorin::CoreModuleInfo::ResetForTests();
     }
     void TearDown() override {
-        if (rewardedController) rewardedController->Deinitialize();
-        if (interstitialController) interstitialController->Deinitialize();
+        if (rewardedController_) rewardedController_->Deinitialize();
+        if (interstitialController_) interstitialController_->Deinitialize();
         Vantorin::CoreModuleInfo::ResetForTests();
         OpenRtbTest::TearDown();
     }
@@ -618,40 +618,40 @@ protected:
         return provider;
     }
 
-    std::vector<std::string> impressions;
-    std::shared_ptr<Ads::Rewarded::RewardedController> rewardedController;
-    std::shared_ptr<Ads::InterstitialController> interstitialController;
+    std::vector<std::string> impressions_;
+    std::shared_ptr<Ads::Rewarded::RewardedController> rewardedController_;
+    std::shared_ptr<Ads::InterstitialController> interstitialController_;
 };
 
 TEST_F(OpenRtbProviderTest, ARewardedAdIsOneAuctionThenAWebViewWhoseEventsFinishTheShow) {
     auto provider = Made<Rtb::BiddingRewardedAdProvider>();
-    rewardedController = std::make_shared<Ads::Rewarded::RewardedController>();
-    rewardedController->Initialize({provider},
-                                   std::make_shared<Ads::Selectors::FirstReadySelector<Ads::IRewardedAdResult>>());
+    rewardedController_ = std::make_shared<Ads::Rewarded::RewardedController>();
+    rewardedController_->Initialize({provider},
+                                    std::make_shared<Ads::Selectors::FirstReadySelector<Ads::IRewardedAdResult>>());
     std::vector<std::string> seen;
-    rewardedController->Ready().Add([&] {
+    rewardedController_->Ready().Add([&] {
         seen.push_back("Ready " + std::to_string(provider->IsReady()) + " " +
                        std::to_string(provider->ExpectedRevenue()));
     });
 
-    proxy.Answer(200, BidResponseWith(OneBid(2.5f)));
-    rewardedController->Prepare("default");
-    host.Step();
+    proxy_.Answer(200, BidResponseWith(OneBid(2.5f)));
+    rewardedController_->Prepare("default");
+    host_.Step();
     provider->Prepare("default");
     EXPECT_EQ(provider->State(), AdState::Preparing);
     AwaitAnswers(1);
-    EXPECT_EQ(proxy.Bodies().size(), 1u);
+    EXPECT_EQ(proxy_.Bodies().size(), 1u);
     EXPECT_TRUE(provider->IsReady());
     EXPECT_DOUBLE_EQ(provider->ExpectedRevenue(), 2.5f / 1000.0f);
 
     std::optional<bool> success, rewarded;
-    rewardedController->Show(
+    rewardedController_->Show(
         [&](const Ads::IRewardedAdResult& result) {
             success = result.WasSuccess();
             rewarded = result.WasRewarded();
         },
         "level_end");
-    host.Step(2);
+    host_.Step(2);
     EXPECT_EQ(Rtb::FullscreenAdListener::ActiveAdUnit(), "bidding_rewarded");
     ASSERT_EQ(Android::SimulatedClasses::CallsTo("android.app.Activity", "startActivity").size(), 1u);
     for (const char* type : {"shown", "reward_earned", "close"})
@@ -659,11 +659,11 @@ TEST_F(OpenRtbProviderTest, ARewardedAdIsOneAuctionThenAWebViewWhoseEventsFinish
     Deliver();
     EXPECT_EQ(success, true);
     EXPECT_EQ(rewarded, true);
-    EXPECT_THAT(impressions,
+    EXPECT_THAT(impressions_,
                 ElementsAre("AlMAX brightfin rewarded_video openrtb level_end " + std::to_string(2.5f / 1000.0f)));
     EXPECT_EQ(provider->State(), AdState::Finished);
     EXPECT_FALSE(provider->IsReady());
-    EXPECT_TRUE(log.Contains("Open RTB video ad completed."));
+    EXPECT_TRUE(log_.Contains("Open RTB video ad completed."));
     EXPECT_EQ(Rtb::FullscreenAdListener::ActiveAdUnit(), "");
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), "Ready 1 " + std::to_string(2.5f / 1000.0f));
@@ -678,13 +678,13 @@ TEST_F(OpenRtbProviderTest, TheMediationNameFollowsTheInstalledModules) {
     Engine::Storage::Resources::SetRoot(resources.path());
     Vantorin::CoreModuleInfo::ResetForTests();
     auto provider = Made<Rtb::BiddingInterstitialAdProvider>();
-    proxy.Answer(200, BidResponseWith(OneBid()));
+    proxy_.Answer(200, BidResponseWith(OneBid()));
     provider->Prepare("default");
     AwaitAnswers(1);
     provider->Show("menu");
     Event(Android::SimulatedOpenRtbWebViews::ActivityClassName, "shown");
     Deliver();
-    EXPECT_THAT(impressions, ElementsAre(HasSubstr("LevelPlay brightfin interstitial openrtb menu")));
+    EXPECT_THAT(impressions_, ElementsAre(HasSubstr("LevelPlay brightfin interstitial openrtb menu")));
     Engine::Storage::Resources::SetRoot(shipped);
     provider->Deinitialize();
 }
@@ -699,7 +699,7 @@ TEST_F(OpenRtbProviderTest, BlockedAutoplayFailsTheShowAndEventsOfOtherUnitsOrCl
 
     auto interstitial = Made<Rtb::BiddingInterstitialAdProvider>();
     auto rewarded = Made<Rtb::BiddingRewardedAdProvider>();
-    proxy.Answer(200, BidResponseWith(OneBid()));
+    proxy_.Answer(200, BidResponseWith(OneBid()));
     interstitial->Prepare("default");
     AwaitAnswers(1);
     rewarded->Prepare("default");
@@ -719,13 +719,13 @@ TEST_F(OpenRtbProviderTest, BlockedAutoplayFailsTheShowAndEventsOfOtherUnitsOrCl
     Event(Android::SimulatedOpenRtbWebViews::ActivityClassName, "close");
     Deliver();
     EXPECT_EQ(interstitial->State(), AdState::ShowFailed);
-    EXPECT_EQ(impressions.size(), 1u);
+    EXPECT_EQ(impressions_.size(), 1u);
 
     // A bid floor reaches the next request.
     rewarded->SetBidFloor(Engine::Decimal::Parse("0.5"), "");
     rewarded->Prepare("default");
     AwaitAnswers(3);
-    EXPECT_THAT(proxy.Bodies().back(), HasSubstr(R"("bidfloor":0.5,"bidfloorcur":"USD")"));
+    EXPECT_THAT(proxy_.Bodies().back(), HasSubstr(R"("bidfloor":0.5,"bidfloorcur":"USD")"));
     interstitial->Deinitialize();
     rewarded->Deinitialize();
 }
@@ -735,9 +735,9 @@ TEST_F(OpenRtbProviderTest, ABannerCountsAnImpressionPerFillAndShowsAgainWhatWas
     const auto fill = [&](float price, const std::string& id) {
         std::string bid = OneBid(price);
         bid.replace(bid.find("\"b1\""), 4, "\"" + id + "\"");
-        proxy.Answer(200, BidResponseWith(bid));
+        proxy_.Answer(200, BidResponseWith(bid));
         banner->Prepare("default");
-        AwaitAnswers(proxy.Bodies().size() + 1);
+        AwaitAnswers(proxy_.Bodies().size() + 1);
     };
     const auto shownBid = [] {
         const auto shows =
@@ -751,7 +751,7 @@ TEST_F(OpenRtbProviderTest, ABannerCountsAnImpressionPerFillAndShowsAgainWhatWas
     EXPECT_FALSE(banner->IsReady());
     Event(Android::SimulatedOpenRtbWebViews::BannerClassName, "shown");
     Deliver();
-    EXPECT_EQ(impressions.size(), 1u);
+    EXPECT_EQ(impressions_.size(), 1u);
     EXPECT_THAT(shownBid(), HasSubstr(R"("id":"A")"));
 
     banner->Hide();
@@ -759,20 +759,20 @@ TEST_F(OpenRtbProviderTest, ABannerCountsAnImpressionPerFillAndShowsAgainWhatWas
     banner->Show("default");
     Event(Android::SimulatedOpenRtbWebViews::BannerClassName, "shown");
     Deliver();
-    EXPECT_EQ(impressions.size(), 1u);
+    EXPECT_EQ(impressions_.size(), 1u);
 
     fill(2.0f, "B");
     banner->Show("default");
     Event(Android::SimulatedOpenRtbWebViews::BannerClassName, "shown");
     Deliver();
-    ASSERT_EQ(impressions.size(), 2u);
-    EXPECT_THAT(impressions[1], HasSubstr(std::to_string(2.0f / 1000.0f)));
+    ASSERT_EQ(impressions_.size(), 2u);
+    EXPECT_THAT(impressions_[1], HasSubstr(std::to_string(2.0f / 1000.0f)));
 
     // A newer fill never shown, then a no-fill: showing again shows what was on screen, at its revenue.
     fill(3.0f, "C");
-    proxy.Answer(204, "");
+    proxy_.Answer(204, "");
     banner->Prepare("default");
-    AwaitAnswers(proxy.Bodies().size() + 1);
+    AwaitAnswers(proxy_.Bodies().size() + 1);
     EXPECT_EQ(banner->State(), AdState::PrepareFailed);
     banner->Show("default");
     EXPECT_THAT(shownBid(), HasSubstr(R"("id":"B")"));
@@ -805,20 +805,20 @@ protected:
 TEST_F(OpenRtbProviderTest, StoppingWhileTheIdentifierAndTheAuctionsWaitFreesEverythingAndReachesNoProvider) {
     auto identifiers = std::make_shared<SilentAdvertisingIdService>();
     identifiers->Initialize();
-    service->Initialize();
-    Core::SetServices({service, ads, identifiers});
-    proxy.Hold();
-    proxy.Answer(200, BidResponseWith(OneBid()));
+    service_->Initialize();
+    Core::SetServices({service_, ads_, identifiers});
+    proxy_.Hold();
+    proxy_.Answer(200, BidResponseWith(OneBid()));
     auto kept = Made<Rtb::BiddingInterstitialAdProvider>();
     auto dropped = Made<Rtb::BiddingRewardedAdProvider>();
     EXPECT_EQ(identifiers->asks, 1);  // the second joins the first request
     kept->Prepare("default");
     dropped->Prepare("default");
-    for (int i = 0; i < 50000 && proxy.Bodies().size() < 2; ++i)
+    for (int i = 0; i < 50000 && proxy_.Bodies().size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
-    ASSERT_EQ(proxy.Bodies().size(), 2u);
+    ASSERT_EQ(proxy_.Bodies().size(), 2u);
     std::shared_ptr<Rtb::IBiddingClient> client;
-    ASSERT_TRUE(service->TryGetClient("bidding_interstitial", client));
+    ASSERT_TRUE(service_->TryGetClient("bidding_interstitial", client));
     const std::weak_ptr<Rtb::IBiddingClient> weakClient = client;
     client.reset();
 
@@ -830,16 +830,17 @@ TEST_F(OpenRtbProviderTest, StoppingWhileTheIdentifierAndTheAuctionsWaitFreesEve
 
     // The stop, in the SDK's order: bidding lets its clients go, which aborts their auctions, then the
     // identifier service cancels its request.
-    service->Deinitialize();
+    service_->Deinitialize();
     EXPECT_TRUE(weakClient.expired());
     identifiers->Deinitialize();
-    host.Step(2);
+    host_.Step(2);
 
     // Answers that come after the stop reach nobody.
-    proxy.Release();
-    for (int i = 0; i < 50000 && proxy.Answered() < 2; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    proxy_.Release();
+    for (int i = 0; i < 50000 && proxy_.Answered() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     for (int i = 0; i < 200; ++i) {
-        host.Step(1, 0.0f);
+        host_.Step(1, 0.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(kept->State(), AdState::Preparing);
@@ -848,9 +849,9 @@ TEST_F(OpenRtbProviderTest, StoppingWhileTheIdentifierAndTheAuctionsWaitFreesEve
     // The identifier was never answered; nothing that waited for it keeps the service alive once the SDK
     // lets it go.
     const std::weak_ptr<SilentAdvertisingIdService> weakIdentifiers = identifiers;
-    Core::SetServices({service, ads});
+    Core::SetServices({service_, ads_});
     identifiers.reset();
-    host.Step(2);
+    host_.Step(2);
     EXPECT_TRUE(weakIdentifiers.expired());
     kept->Deinitialize();
 }
@@ -882,14 +883,14 @@ TEST_F(OpenRtbProviderTest,
        TheInterstitialUnitHoldsTheMediationAndTheBiddingProviderAndABiddingPatternShowsThroughTheWebView) {
     RegisterMaxStandIn();
     const std::string proxyPartner =
-        R"("OpenRtbConfigNode": {"partners": [{"id": "brightfin", "endpoint": ")" + server.Url("/rtb") + R"("}]})";
-    environment.UseConfiguration(
+        R"("OpenRtbConfigNode": {"partners": [{"id": "brightfin", "endpoint": ")" + server_.Url("/rtb") + R"("}]})";
+    environment_.UseConfiguration(
         "{" + proxyPartner +
         R"(, "AdvertisementsConfigNode": {"mediationProviderSource": "Vantorin.Advertisements.Tests.AlMaxProviderSource",
         "adUnitConfigs": [{"adUnitResultType": "IInterstitialAdResult", "autoPrepare": false}]}})");
     auto unit = std::make_shared<Ads::InterstitialController>();
     auto adsService = std::make_shared<Ads::AdvertisementsService>();
-    Core::SetServices({service, adsService});
+    Core::SetServices({service_, adsService});
     unit->Initialize();
     std::vector<std::string> names;
     for (const auto& provider : unit->Providers()) names.push_back(Ads::ClassNameOf(provider.get()));
@@ -897,26 +898,27 @@ TEST_F(OpenRtbProviderTest,
     unit->Deinitialize();
 
     // Pattern "b" with remote loading off: the bidding provider serves the show.
-    environment.UseConfiguration("{" + proxyPartner +
-                                 R"(, "PatternSelectorConfigNode": {"loadRemoteSelectorConfiguration": false,
+    environment_.UseConfiguration("{" + proxyPartner +
+                                  R"(, "PatternSelectorConfigNode": {"loadRemoteSelectorConfiguration": false,
         "selectorConfigManual": {"defaultPattern": "b", "timeoutMs": 45000, "useOpenRtbInNoFill": true}},
         "AdvertisementsConfigNode": {"adUnitConfigs": [{"adUnitResultType": "IInterstitialAdResult", "autoPrepare": false}]}})");
-    Core::SetServices({service, ads});
-    interstitialController = std::make_shared<Ads::InterstitialController>();
-    interstitialController->Initialize({Made<Rtb::BiddingInterstitialAdProvider>()},
-                                       std::make_shared<Ads::Selectors::PatternSelector<Ads::IInterstitialAdResult>>());
-    proxy.Answer(200, BidResponseWith(OneBid()));
+    Core::SetServices({service_, ads_});
+    interstitialController_ = std::make_shared<Ads::InterstitialController>();
+    interstitialController_->Initialize(
+        {Made<Rtb::BiddingInterstitialAdProvider>()},
+        std::make_shared<Ads::Selectors::PatternSelector<Ads::IInterstitialAdResult>>());
+    proxy_.Answer(200, BidResponseWith(OneBid()));
     std::optional<bool> success;
-    interstitialController->Show([&](const Ads::IInterstitialAdResult& result) { success = result.WasSuccess(); },
-                                 "default");
+    interstitialController_->Show([&](const Ads::IInterstitialAdResult& result) { success = result.WasSuccess(); },
+                                  "default");
     AwaitAnswers(1);
-    EXPECT_THAT(proxy.Bodies().back(), HasSubstr(R"("tagid":"bidding_interstitial")"));
-    host.Step(3);
+    EXPECT_THAT(proxy_.Bodies().back(), HasSubstr(R"("tagid":"bidding_interstitial")"));
+    host_.Step(3);
     ASSERT_EQ(Android::SimulatedClasses::CallsTo("android.app.Activity", "startActivity").size(), 1u);
     for (const char* type : {"shown", "close"}) Event(Android::SimulatedOpenRtbWebViews::ActivityClassName, type);
     Deliver();
     EXPECT_EQ(success, true);
-    EXPECT_EQ(impressions.size(), 1u);
+    EXPECT_EQ(impressions_.size(), 1u);
 }
 
 // ---- tester panel ----
@@ -939,22 +941,22 @@ void PressButton(Vantorin::TesterGUI::RecordingElementFactory& factory, const st
 
 TEST_F(OpenRtbTest, TheTesterPanelShowsEachUnitsNewestRequestWithTheResponseItStillHoldsAndCopiesThemAsSent) {
     StartProxy();
-    Core::SetServices({service});
+    Core::SetServices({service_});
     {
         Vantorin::TesterGUI::RecordingElementFactory factory;
         EXPECT_TRUE(PanelLines(factory).empty()) << "no section before the first auction";
     }
-    service->RegisterClient("bidding_banner", "brightfin");
-    service->RegisterClient("bidding_rewarded", "brightfin");
+    service_->RegisterClient("bidding_banner", "brightfin");
+    service_->RegisterClient("bidding_rewarded", "brightfin");
     {
         Vantorin::TesterGUI::RecordingElementFactory factory;
         EXPECT_TRUE(PanelLines(factory).empty()) << "clients without a request";
     }
     const auto auction = [&](const std::string& unit, std::shared_ptr<Rtb::BidRequest> request,
                              const std::string& answer, int status) {
-        proxy.Answer(status, answer);
-        const std::size_t before = proxy.Bodies().size();
-        service->StartAuction(unit, std::move(request), [](const Rtb::BiddingResult&) {});
+        proxy_.Answer(status, answer);
+        const std::size_t before = proxy_.Bodies().size();
+        service_->StartAuction(unit, std::move(request), [](const Rtb::BiddingResult&) {});
         AwaitAnswers(before + 1);
     };
     auction("bidding_rewarded",
@@ -965,11 +967,11 @@ TEST_F(OpenRtbTest, TheTesterPanelShowsEachUnitsNewestRequestWithTheResponseItSt
             BidResponseWith(OneBid(1.5f, 320, 50)), 200);
     // A no-fill after the fill: the newest request beside the older response.
     auction("bidding_banner", Rtb::BannerBidRequestFactory::Create("second", Ifa, true, 0.75f, "", 0), "", 204);
-    const std::string sentBanner = proxy.Bodies().back();
+    const std::string sentBanner = proxy_.Bodies().back();
 
     Vantorin::TesterGUI::RecordingElementFactory factory;
     const auto lines = PanelLines(factory);
-    const auto rewarded = service->GetClient("bidding_rewarded")->LastRequest();
+    const auto rewarded = service_->GetClient("bidding_rewarded")->LastRequest();
     const auto& video = *rewarded->imp->front()->video;
     const std::vector<std::string> expected{"Label: Rewarded",
                                             "Value: ID = 1",
@@ -999,7 +1001,7 @@ TEST_F(OpenRtbTest, TheTesterPanelShowsEachUnitsNewestRequestWithTheResponseItSt
     EXPECT_EQ(Engine::Clipboard::GetText(), sentBanner);
     PressButton(factory, "Copy rewarded response body");
     EXPECT_EQ(Engine::Clipboard::GetText(),
-              Vantorin::Json::SerializeToString(*service->GetClient("bidding_rewarded")->LastResponse()));
+              Vantorin::Json::SerializeToString(*service_->GetClient("bidding_rewarded")->LastResponse()));
 
     // The buttons copy what the panel was filled with, not a later auction's.
     auction("bidding_rewarded",

@@ -137,22 +137,22 @@ protected:
         RegisterTestProviders();
         PatternSelectorBase::ResetForTests();
         const auto start = Engine::DateTime::Now();
-        previousClock = Engine::DateTime::SetClockSource([start] {
+        previousClock_ = Engine::DateTime::SetClockSource([start] {
             return start + Engine::TimeSpan::FromMilliseconds(Engine::Time::realtimeSinceStartupAsDouble() * 1000.0);
         });
-        Core::SetServices({firebase});
+        Core::SetServices({firebase_});
     }
     void TearDown() override {
-        host.StepSeconds(60);
+        host_.StepSeconds(60);
         PatternSelectorBase::ResetForTests();
-        Engine::DateTime::SetClockSource(previousClock);
+        Engine::DateTime::SetClockSource(previousClock_);
     }
     template <class T>
     std::shared_ptr<typename Ads::ISelector<T>::Provider::element_type> Select(
         Ads::Selectors::PatternSelector<T>& selector, std::vector<typename Ads::ISelector<T>::Provider> providers,
         bool immediate = false, int steps = 3) {
         auto task = selector.SelectProvider(std::move(providers), "default", immediate, {});
-        for (int i = 0; i < steps && !task.IsCompleted(); ++i) host.Step();
+        for (int i = 0; i < steps && !task.IsCompleted(); ++i) host_.Step();
         EXPECT_TRUE(task.IsCompleted());
         return task.IsCompleted() ? task.GetResult() : nullptr;
     }
@@ -167,11 +167,11 @@ protected:
         return Engine::TypeRegistry::Instance().Of(typeid(P));
     }
 
-    TestHost host;
-    LogCapture log;
-    AdsTestEnvironment environment{Manual("m")};
-    std::shared_ptr<RecordingFirebase> firebase = std::make_shared<RecordingFirebase>();
-    Engine::DateTime::ClockSource previousClock;
+    TestHost host_;
+    LogCapture log_;
+    AdsTestEnvironment environment_{Manual("m")};
+    std::shared_ptr<RecordingFirebase> firebase_ = std::make_shared<RecordingFirebase>();
+    Engine::DateTime::ClockSource previousClock_;
 };
 
 // ---- playback ----
@@ -232,7 +232,7 @@ TEST_F(PatternSelectorTest, TheLoaderTakesTheManualRecordTheServicesAnswerOrDefa
     auto source = std::make_shared<ScriptedWaterfallsSource>();
     auto crossPromo = std::make_shared<CP::CrossPromoService>();
     crossPromo->WaterfallsSource = source;
-    Core::SetServices({crossPromo, firebase});
+    Core::SetServices({crossPromo, firebase_});
     for (const auto unit : {CP::AdUnit::Banner, CP::AdUnit::Rewarded}) {
         auto loader = std::make_shared<ParametersLoader>(unit);
         int changed = 0;
@@ -244,24 +244,24 @@ TEST_F(PatternSelectorTest, TheLoaderTakesTheManualRecordTheServicesAnswerOrDefa
         EXPECT_EQ(changed, 1);
     }
     EXPECT_TRUE(source->asked.empty());
-    EXPECT_TRUE(log.Contains("[PatternSelector] Imported selector data "));
+    EXPECT_TRUE(log_.Contains("[PatternSelector] Imported selector data "));
 
     // Remote loading on and no cross-promotion service: defaults after the warning.
-    environment.UseConfiguration(Manual("mmc", false, true));
-    Core::SetServices({firebase});
+    environment_.UseConfiguration(Manual("mmc", false, true));
+    Core::SetServices({firebase_});
     auto alone = std::make_shared<ParametersLoader>(CP::AdUnit::Interstitial);
     EXPECT_EQ(alone->TimeoutMs(), 45000);
     EXPECT_FALSE(alone->DefaultPatternPlayer());
     (void)alone->EnsureConfigLoaded({});
     EXPECT_TRUE(
-        log.Contains("No selector data returned, creating default (are you sure cross promo is using dev server?"));
+        log_.Contains("No selector data returned, creating default (are you sure cross promo is using dev server?"));
     EXPECT_EQ(alone->DefaultPatternString(), "m");
     EXPECT_FALSE(alone->EcpmOn());
     EXPECT_EQ(alone->TimeoutMs(), 45000);
     EXPECT_EQ(alone->AdUnit(), "Interstitial");
 
     // Through the service: an answer, none, a failure, a cancellation.
-    Core::SetServices({crossPromo, firebase});
+    Core::SetServices({crossPromo, firebase_});
     struct Case {
         const char* name;
         int answer;  // 0 data, 1 null, 2 failure, 3 cancelled
@@ -288,7 +288,7 @@ TEST_F(PatternSelectorTest, TheLoaderTakesTheManualRecordTheServicesAnswerOrDefa
         if (c.answer == 1) source->pending->SetResult(nullptr);
         if (c.answer == 2) source->pending->SetException(std::make_exception_ptr(std::runtime_error("queue broke")));
         if (c.answer == 3) source->pending->SetCanceled();
-        host.Step(2);
+        host_.Step(2);
         ASSERT_TRUE(load.IsCompletedSuccessfully());
         EXPECT_EQ(loader->DefaultPatternString(), c.pattern);
         if (c.line) {
@@ -300,11 +300,11 @@ TEST_F(PatternSelectorTest, TheLoaderTakesTheManualRecordTheServicesAnswerOrDefa
 }
 
 TEST_F(PatternSelectorTest, ASelectionDuringTheFirstLoadGoesOnWithTheDefaultsAndTheLoadRegistersTheUnit) {
-    environment.UseConfiguration(Manual("m", false, true));
+    environment_.UseConfiguration(Manual("m", false, true));
     auto source = std::make_shared<ScriptedWaterfallsSource>();
     auto crossPromo = std::make_shared<CP::CrossPromoService>();
     crossPromo->WaterfallsSource = source;
-    Core::SetServices({crossPromo, firebase});
+    Core::SetServices({crossPromo, firebase_});
     int updates = 0;
     PatternSelectorBase::parameterDictUpdated().Add([&] { ++updates; });
 
@@ -319,13 +319,13 @@ TEST_F(PatternSelectorTest, ASelectionDuringTheFirstLoadGoesOnWithTheDefaultsAnd
     EXPECT_FALSE(first.IsCompleted());
     // The second goes on at once: no current player yet, so the fallback takes mediation.
     EXPECT_EQ(Select<Interstitial>(*selector, {mediation, house}), mediation);
-    EXPECT_TRUE(log.Contains("[PatternSelector:IInterstitialAdResult] CurrentPlayer is null"));
+    EXPECT_TRUE(log_.Contains("[PatternSelector:IInterstitialAdResult] CurrentPlayer is null"));
     EXPECT_TRUE(PatternSelectorBase::ParameterDict().empty());
 
     auto data = std::make_shared<CP::SelectorData>();
     data->defaultPattern = "cm";
     source->pending->SetResult(data);
-    host.Step(3);
+    host_.Step(3);
     ASSERT_TRUE(first.IsCompleted());
     ASSERT_EQ(PatternSelectorBase::ParameterDict().count(CP::AdUnit::Interstitial), 1u);
     EXPECT_EQ(selector->Parameters()->CurrentPlayer(), selector->Parameters()->DefaultPatternPlayer());
@@ -351,14 +351,14 @@ TEST_F(PatternSelectorTest, AReportCarriesSixParametersAndOnlyTheReportedReasons
         report.SetCrossPromoSelectionReason(reason);
         loader.ReportSelectedProvider(report);
     }
-    EXPECT_THAT(firebase->events,
+    EXPECT_THAT(firebase_->events,
                 ElementsAre("cp_offline_fill providerType=Mediation adPlacement=level_end adUnitName=Rewarded "
                             "timeSinceStartup=12.5 reason=OfflineFill wasOfflineFillCp=True"));
 
-    firebase->fail = true;
+    firebase_->fail = true;
     report.SetCrossPromoSelectionReason(SelectionReason::NoFill);
     loader.ReportSelectedProvider(report);
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         "[PatternSelector:ReportSelectedProvider] Exception while sending event to firebase: analytics down"));
 
     using X = CrossPromoSelectionReasonExtensions;
@@ -376,13 +376,13 @@ TEST_F(PatternSelectorTest, TheRolesDecideBeforeAnyPatternIsPlayed) {
     ASSERT_TRUE(empty.IsCompleted());
     EXPECT_FALSE(empty.GetResult());
     EXPECT_FALSE(selector->Parameters());
-    EXPECT_FALSE(log.Contains("[PatternSelector"));
+    EXPECT_FALSE(log_.Contains("[PatternSelector"));
 
     // Only house ads: taken ready or not, as a misconfiguration.
     auto house = std::make_shared<House>();
     EXPECT_EQ(Select<Interstitial>(*selector, {house}), house);
     EXPECT_THAT(house->trackingParameters, ElementsAre(Pair("af_sub3", "misconfiguration-fill")));
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         "[PatternSelector : Interstitial] Warning, substituting bidding provider for mediation since mediation is not "
         "present. Things might not work as intended"));
 
@@ -412,7 +412,7 @@ protected:
 };
 
 TEST_F(PatternSelectorTest, ThePatternMovesOnlyAfterSuccessfulShowsOfTheUnit) {
-    environment.UseConfiguration(Manual("mmc"));
+    environment_.UseConfiguration(Manual("mmc"));
     auto mediation = std::make_shared<Mediation>();
     auto bidding = std::make_shared<Bidding>();
     auto house = std::make_shared<House>();
@@ -423,7 +423,7 @@ TEST_F(PatternSelectorTest, ThePatternMovesOnlyAfterSuccessfulShowsOfTheUnit) {
     auto selector = std::make_shared<Ads::Selectors::PatternSelector<Interstitial>>();
     controller->Initialize({mediation, bidding, house}, selector);
     controller->Prepare();
-    host.Step(3);
+    host_.Step(3);
 
     std::vector<std::string> shownBy;
     const auto showOnce = [&](bool success) {
@@ -432,11 +432,11 @@ TEST_F(PatternSelectorTest, ThePatternMovesOnlyAfterSuccessfulShowsOfTheUnit) {
         ASSERT_TRUE(current);
         shownBy.push_back(Ads::ClassNameOf(current.get()));
         controller->Show();
-        host.Step(2);
+        host_.Step(2);
         current->CurrentResult()->SetWasSuccess(success);
         current->SetState(success ? AdState::Finished : AdState::ShowFailed);
-        host.StepSeconds(1.5f);
-        host.Step(3);
+        host_.StepSeconds(1.5f);
+        host_.Step(3);
     };
     showOnce(true);
     showOnce(false);
@@ -449,10 +449,10 @@ TEST_F(PatternSelectorTest, ThePatternMovesOnlyAfterSuccessfulShowsOfTheUnit) {
 
     // An invalid letter falls back to mediation with the entry's name.
     PatternSelectorBase::ResetForTests();
-    environment.UseConfiguration(Manual("x"));
+    environment_.UseConfiguration(Manual("x"));
     auto fresh = std::make_shared<Ads::Selectors::PatternSelector<Interstitial>>();
     EXPECT_EQ(Select<Interstitial>(*fresh, {mediation, house}), mediation);
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         "Pattern entry Invalid has no available provider (default pattern), falling back to available provider"));
     controller->Deinitialize();
 }
@@ -460,7 +460,7 @@ TEST_F(PatternSelectorTest, ThePatternMovesOnlyAfterSuccessfulShowsOfTheUnit) {
 // ---- eCPM ----
 
 TEST_F(PatternSelectorTest, TheEcpmRuleTakesRevenueAtTheThresholdAndFloorsTheBidder) {
-    environment.UseConfiguration(Manual("c", true));
+    environment_.UseConfiguration(Manual("c", true));
     auto selector = std::make_shared<Ads::Selectors::PatternSelector<Interstitial>>();
     auto mediation = std::make_shared<Mediation>();
     auto bidding = std::make_shared<Bidding>();
@@ -496,13 +496,13 @@ TEST_F(PatternSelectorTest, AFullScreenFallbackWaitsForBothPreparesAndReportsThe
     house->onPrepare = PrepareAnswer::ReadyAtOnce;
     auto task = selector->SelectProvider({mediation, bidding, house}, "default", false, {});
     // The priority wait has no time-out of its own: well past every configured one it still waits.
-    host.StepSeconds(120);
+    host_.StepSeconds(120);
     EXPECT_FALSE(task.IsCompleted());
     mediation->FailLoad();
-    host.Step(3);
+    host_.Step(3);
     EXPECT_FALSE(task.IsCompleted());
     bidding->FailLoad();
-    host.Step(3);
+    host_.Step(3);
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_EQ(task.GetResult(), house);
     EXPECT_THAT(house->trackingParameters, ElementsAre(Pair("af_sub3", "pre-fill")));
@@ -511,12 +511,12 @@ TEST_F(PatternSelectorTest, AFullScreenFallbackWaitsForBothPreparesAndReportsThe
     // The house ad's successful show sends one report.
     selector->OnFinished(Finished(true, TypeOfProvider<House>()));
     selector->OnFinished(Finished(true, TypeOfProvider<House>()));
-    ASSERT_EQ(firebase->events.size(), 1u);
-    EXPECT_THAT(firebase->events[0],
+    ASSERT_EQ(firebase_->events.size(), 1u);
+    EXPECT_THAT(firebase_->events[0],
                 ::testing::StartsWith("cp_pre_fill providerType=Mediation adPlacement=default adUnitName=Interstitial "
                                       "timeSinceStartup="));
-    EXPECT_THAT(firebase->events[0], ::testing::EndsWith(" reason=PreFill wasOfflineFillCp=False"));
-    EXPECT_TRUE(log.Contains("[PatternSelector:OnFinished] Received finished with  House"));
+    EXPECT_THAT(firebase_->events[0], ::testing::EndsWith(" reason=PreFill wasOfflineFillCp=False"));
+    EXPECT_TRUE(log_.Contains("[PatternSelector:OnFinished] Received finished with  House"));
 
     // After a mediation show the same fallback is a no-fill; from the offline queue it is not reported.
     selector->OnFinished(Finished(true, TypeOfProvider<Mediation>()));
@@ -529,15 +529,15 @@ TEST_F(PatternSelectorTest, AFullScreenFallbackWaitsForBothPreparesAndReportsThe
     EXPECT_EQ(Select<Interstitial>(*selector, {mediation, bidding, house}), house);
     EXPECT_THAT(house->trackingParameters, ElementsAre(Pair("af_sub3", "offline-fill")));
     selector->OnFinished(Finished(true, TypeOfProvider<House>()));
-    EXPECT_EQ(firebase->events.size(), 1u);
-    EXPECT_TRUE(log.Contains("Not reporting missing impression as it happened in OfflineFill mode"));
+    EXPECT_EQ(firebase_->events.size(), 1u);
+    EXPECT_TRUE(log_.Contains("Not reporting missing impression as it happened in OfflineFill mode"));
 
     selector->OnFinished(Finished(true, nullptr));
-    EXPECT_TRUE(log.Contains("[PatternSelector:OnFinished] Result provider type was null"));
+    EXPECT_TRUE(log_.Contains("[PatternSelector:OnFinished] Result provider type was null"));
 }
 
 TEST_F(PatternSelectorTest, ABannerFallbackGivesMediationTheRestOfTheTimeOutWhenTheHouseAdIsReadyFirst) {
-    environment.UseConfiguration(Manual("m", false, false, 10000));
+    environment_.UseConfiguration(Manual("m", false, false, 10000));
     struct Case {
         const char* name;
         float candidateFailsAfter;  // seconds into the selection
@@ -552,22 +552,22 @@ TEST_F(PatternSelectorTest, ABannerFallbackGivesMediationTheRestOfTheTimeOutWhen
         auto mediation = std::make_shared<BannerMediation>();
         auto house = std::make_shared<BannerHouse>();
         auto task = selector->SelectProvider({mediation, house}, "default", false, {});
-        host.StepSeconds(c.candidateFailsAfter);
+        host_.StepSeconds(c.candidateFailsAfter);
         if (mediation->State() == AdState::Preparing) mediation->FailLoad();
-        host.Step(3);
+        host_.Step(3);
         // The fallback prepares both again; the house ad answers first.
         house->Load();
-        host.Step(3);
+        host_.Step(3);
         EXPECT_EQ(here.Contains("Cross-Promotion ready first, waiting "), c.graceWait);
         if (c.graceWait) {
             EXPECT_FALSE(task.IsCompleted());
             mediation->Load();
-            host.Step(4);
+            host_.Step(4);
             ASSERT_TRUE(task.IsCompleted());
             EXPECT_EQ(task.GetResult(), mediation);
         } else {
-            host.StepSeconds(11);
-            host.Step(3);
+            host_.StepSeconds(11);
+            host_.Step(3);
             ASSERT_TRUE(task.IsCompleted());
             EXPECT_EQ(task.GetResult(), house);
         }
@@ -580,8 +580,8 @@ TEST_F(PatternSelectorTest, TheShippedConfigurationGivesTheBannerAndFullScreenUn
     std::ifstream file(std::string(TOLLMERE_SOURCE_DIR) + "/data/Core/config.json");
     const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(json.empty());
-    environment.UseConfiguration(json);
-    log.Clear();
+    environment_.UseConfiguration(json);
+    log_.Clear();
     Ads::AdvertisementsService service;
     EXPECT_TRUE(
         std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Interstitial>>(service.GetSelector<Interstitial>()));
@@ -604,7 +604,7 @@ TEST_F(PatternSelectorTest, TheShippedConfigurationGivesTheBannerAndFullScreenUn
     EXPECT_TRUE(manual.persistData);
     EXPECT_TRUE(manual.useOpenRtbInNoFill);
     EXPECT_EQ(manual.openRtbBidFloor, 0.0f);
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 // ---- tester panel ----

@@ -34,9 +34,9 @@ public:
     std::vector<std::string> shows;
 
     std::shared_ptr<T> CurrentResult() override {
-        if (!result)
-            result = std::make_shared<Record>(preparedPlacements.empty() ? std::string() : preparedPlacements.back());
-        return result;
+        if (!result_)
+            result_ = std::make_shared<Record>(preparedPlacements.empty() ? std::string() : preparedPlacements.back());
+        return result_;
     }
     void Initialize() override { ++initializes; }
     void Deinitialize() override { ++deinitializes; }
@@ -58,7 +58,7 @@ public:
     void FailLoad() { SetState(Ads::AdState::PrepareFailed); }
 
 private:
-    std::shared_ptr<T> result;
+    std::shared_ptr<T> result_;
 };
 
 template <class T, class Record>

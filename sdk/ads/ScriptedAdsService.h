@@ -25,11 +25,11 @@ public:
     bool prepareAnswer = false;
     int shows = 0, prepares = 0;
 
-    Ads::AdState State() const override { return state; }
-    ::Engine::Event<Ads::AdState>& StateChanged() override { return stateChanged; }
+    Ads::AdState State() const override { return state_; }
+    ::Engine::Event<Ads::AdState>& StateChanged() override { return stateChanged_; }
     bool IsReady() const override { return ready; }
     bool IsShowing() const override { return false; }
-    ::Engine::Event<bool>& AvailabilityChanged() override { return availabilityChanged; }
+    ::Engine::Event<bool>& AvailabilityChanged() override { return availabilityChanged_; }
     void Initialize() override {}
     void Deinitialize() override {}
     void Prepare(const std::string&) override { ++prepares; }
@@ -46,40 +46,40 @@ public:
     void Show(ResultCallback callback, const std::string&, const std::string&) override { Show(std::move(callback)); }
     void Show(ResultCallback callback) override {
         ++shows;
-        resultCallback = std::move(callback);
+        resultCallback_ = std::move(callback);
     }
     // The source a click is told to come from; none unless a test sets one.
     Provider currentProvider;
     Provider CurrentProvider() const override { return currentProvider; }
-    const std::vector<Provider>& Providers() const override { return providers; }
+    const std::vector<Provider>& Providers() const override { return providers_; }
     void Initialize(std::vector<Provider> supplied, std::shared_ptr<Ads::ISelector<Result>>) override {
-        providers = std::move(supplied);
+        providers_ = std::move(supplied);
     }
 
-    ::Engine::Event<>& Ready() override { return readyEvent; }
-    ::Engine::Event<>& PrepareFailed() override { return prepareFailed; }
-    ::Engine::Event<>& WillShow() override { return willShow; }
-    ::Engine::Event<>& Showing() override { return showing; }
-    ::Engine::Event<>& ShowFailed() override { return showFailed; }
-    ::Engine::Event<>& Clicked() override { return clicked; }
-    ::Engine::Event<const Result&>& Finished() override { return finished; }
+    ::Engine::Event<>& Ready() override { return readyEvent_; }
+    ::Engine::Event<>& PrepareFailed() override { return prepareFailed_; }
+    ::Engine::Event<>& WillShow() override { return willShow_; }
+    ::Engine::Event<>& Showing() override { return showing_; }
+    ::Engine::Event<>& ShowFailed() override { return showFailed_; }
+    ::Engine::Event<>& Clicked() override { return clicked_; }
+    ::Engine::Event<const Result&>& Finished() override { return finished_; }
 
-    void Fail() { showFailed.Raise(); }
+    void Fail() { showFailed_.Raise(); }
 
 protected:
     void RaiseFinished(const ResultRecord& result) {
-        finished.Raise(result);
-        if (auto callback = std::move(resultCallback)) callback(result);
+        finished_.Raise(result);
+        if (auto callback = std::move(resultCallback_)) callback(result);
     }
 
 private:
-    Ads::AdState state = Ads::AdState::Default;
-    std::vector<Provider> providers;
-    ResultCallback resultCallback;
-    ::Engine::Event<Ads::AdState> stateChanged;
-    ::Engine::Event<bool> availabilityChanged;
-    ::Engine::Event<> readyEvent, prepareFailed, willShow, showing, showFailed, clicked;
-    ::Engine::Event<const Result&> finished;
+    Ads::AdState state_ = Ads::AdState::Default;
+    std::vector<Provider> providers_;
+    ResultCallback resultCallback_;
+    ::Engine::Event<Ads::AdState> stateChanged_;
+    ::Engine::Event<bool> availabilityChanged_;
+    ::Engine::Event<> readyEvent_, prepareFailed_, willShow_, showing_, showFailed_, clicked_;
+    ::Engine::Event<const Result&> finished_;
 };
 
 class ScriptedInterstitial final

@@ -26,7 +26,7 @@ void StateEventBase::SetState(AdState newState) {
         const std::string name = ClassNameOf(this);
         if (IsShowStep(newState))
             Log::InfoFormat("[Advertisements:{0}] SetState {1} subscribers={2}", name, ToString(newState),
-                            stateChanged.Count());
+                            stateChanged_.Count());
         if (newState == state)
             Log::InfoFormat("[Advertisements:{0}] Warning, state was already {1}", name, ToString(newState));
         else
@@ -34,7 +34,7 @@ void StateEventBase::SetState(AdState newState) {
     }
     state = newState;
     try {
-        stateChanged.Raise(newState);
+        stateChanged_.Raise(newState);
     } catch (const ::Engine::InvalidOperationException& refused) {
         Log::ErrorFormat("[Advertisements:{0}] Exception captured {1}", ClassNameOf(this), std::string(refused.what()));
     }
@@ -48,7 +48,7 @@ void StateEventBase::SetStateWithoutNotify(AdState newState) {
 
 void StateEventBase::AssignState(AdState value) {
     state = value;
-    stateChanged.Raise(value);
+    stateChanged_.Raise(value);
 }
 
 }  // namespace Vantorin::Advertisements

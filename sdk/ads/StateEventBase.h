@@ -11,7 +11,7 @@ namespace Vantorin::Advertisements {
 class StateEventBase : public virtual IAdState {
 public:
     AdState State() const override { return state; }
-    ::Engine::Event<AdState>& StateChanged() override { return stateChanged; }
+    ::Engine::Event<AdState>& StateChanged() override { return stateChanged_; }
 
     // The one way a provider changes its state. A handler that refuses the state with
     // InvalidOperationException is logged and ends that raise; any other exception reaches the caller.
@@ -25,7 +25,7 @@ protected:
 
 private:
     AdState state = AdState::PreInitialization;
-    ::Engine::Event<AdState> stateChanged;
+    ::Engine::Event<AdState> stateChanged_;
 };
 
 }  // namespace Vantorin::Advertisements

@@ -65,21 +65,21 @@ class Consent {
 public:
     Consent(ConsentType type, std::string serviceIdentifier, ConsentStatus status,
             ConsentContextFlags contextFlags = ConsentContextFlags::None)
-        : type(type), serviceIdentifier(std::move(serviceIdentifier)), status(status), contextFlags(contextFlags) {}
+        : type_(type), serviceIdentifier_(std::move(serviceIdentifier)), status_(status), contextFlags_(contextFlags) {}
     Consent(ConsentType type, ConsentStatus status, ConsentContextFlags contextFlags = ConsentContextFlags::None)
         : Consent(type, std::string(), status, contextFlags) {}
 
-    ConsentType Type() const { return type; }
+    ConsentType Type() const { return type_; }
     // For Legal the platform's template id of the service; empty for the other types.
-    const std::string& ServiceIdentifier() const { return serviceIdentifier; }
-    ConsentStatus Status() const { return status; }
-    ConsentContextFlags ContextFlags() const { return contextFlags; }
+    const std::string& ServiceIdentifier() const { return serviceIdentifier_; }
+    ConsentStatus Status() const { return status_; }
+    ConsentContextFlags ContextFlags() const { return contextFlags_; }
 
 private:
-    ConsentType type;
-    std::string serviceIdentifier;
-    ConsentStatus status;
-    ConsentContextFlags contextFlags;
+    ConsentType type_;
+    std::string serviceIdentifier_;
+    ConsentStatus status_;
+    ConsentContextFlags contextFlags_;
 };
 
 // What a consent view or an ask returns. Successful when Error is empty; a success without consents
@@ -88,23 +88,23 @@ class ConsentViewResult {
 public:
     using ErrorMap = std::map<ConsentType, std::string>;
 
-    explicit ConsentViewResult(std::vector<Consent> consents) : consents(std::move(consents)) {}
+    explicit ConsentViewResult(std::vector<Consent> consents) : consents_(std::move(consents)) {}
     ConsentViewResult(std::vector<Consent> consents, std::string error, ErrorMap consentErrors)
-        : error(std::move(error)), consentErrors(std::move(consentErrors)), consents(std::move(consents)) {}
-    explicit ConsentViewResult(Consent consent) : consents(std::vector<Consent>{std::move(consent)}) {}
+        : error(std::move(error)), consentErrors_(std::move(consentErrors)), consents_(std::move(consents)) {}
+    explicit ConsentViewResult(Consent consent) : consents_(std::vector<Consent>{std::move(consent)}) {}
     explicit ConsentViewResult(std::string error) : error(std::move(error)) {}
 
     const std::string& Error() const { return error; }
     // For a combined ask: each failing view's text under the types configured for it.
-    const std::optional<ErrorMap>& ConsentErrors() const { return consentErrors; }
+    const std::optional<ErrorMap>& ConsentErrors() const { return consentErrors_; }
     // Absent when the whole operation failed.
-    const std::optional<std::vector<Consent>>& Consents() const { return consents; }
+    const std::optional<std::vector<Consent>>& Consents() const { return consents_; }
     bool IsSuccessful() const { return error.empty(); }
 
 private:
     std::string error;
-    std::optional<ErrorMap> consentErrors;
-    std::optional<std::vector<Consent>> consents;
+    std::optional<ErrorMap> consentErrors_;
+    std::optional<std::vector<Consent>> consents_;
 };
 
 // The user's consent as every data-collecting service and the game's settings see it. Main thread:

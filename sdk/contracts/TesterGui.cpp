@@ -7,16 +7,16 @@ namespace Vantorin::TesterGUI {
 // ---- branch ----
 
 FoldoutBranch::FoldoutBranch(const IElementFactory& factory) {
-    for (const IElementFactory* at = &factory; at; at = at->ParentFactory()) contents.push_back(at->Content());
+    for (const IElementFactory* at = &factory; at; at = at->ParentFactory()) contents_.push_back(at->Content());
 }
 
 bool FoldoutBranch::IsExpanded() const {
-    for (const auto& weak : contents) {
+    for (const auto& weak : contents_) {
         const auto content = weak.lock();
         const auto* foldout = dynamic_cast<const ::Engine::UI::FoldoutElement*>(content.get());
         if (!foldout || !foldout->value()) return false;
     }
-    return !contents.empty();
+    return !contents_.empty();
 }
 
 void RegisterTesterGuiInterfaceTypes() {

@@ -157,7 +157,7 @@ public:
     bool IsExpanded() const;
 
 private:
-    std::vector<std::weak_ptr<::Engine::UI::VisualElement>> contents;
+    std::vector<std::weak_ptr<::Engine::UI::VisualElement>> contents_;
 };
 
 namespace ElementFactoryExtensions {

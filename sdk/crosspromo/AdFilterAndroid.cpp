@@ -28,7 +28,7 @@ bool AdFilterAndroid::HasLaunchIntent(const std::string& packageName) {
 bool AdFilterAndroid::IsTargetAppNotInstalled(const IAdFilterArgs& args) {
     try {
         if (HasLaunchIntent(args.BundleId())) return false;
-        return !additionalFilter.contains(AdFilterArgs::From(args));
+        return !additionalFilter_.contains(AdFilterArgs::From(args));
     } catch (const std::exception& error) {
         WarnCheckFailed("AdFilterAndroid", error);
         return true;

@@ -12,20 +12,20 @@ namespace Vantorin::CrossPromo {
 class AdFilterAndroid : public IAdFilter {
 public:
     // Games treated as installed besides those the device has; only grows.
-    const std::unordered_set<AdFilterArgs>& AdditionalFilter() const { return additionalFilter; }
+    const std::unordered_set<AdFilterArgs>& AdditionalFilter() const { return additionalFilter_; }
 
     void Initialize() override {}
     void Deinitialize() override {}
     bool CanShowAd(const IAdFilterArgs& args) override { return IsTargetAppNotInstalled(args); }
     std::string GetIosSchema(const IAdFilterArgs&) override { return {}; }
     bool IsTargetAppNotInstalled(const IAdFilterArgs& args) override;
-    void AddToFilter(const IAdFilterArgs& args) override { additionalFilter.insert(AdFilterArgs::From(args)); }
+    void AddToFilter(const IAdFilterArgs& args) override { additionalFilter_.insert(AdFilterArgs::From(args)); }
 
     // Whether the package manager can launch the package; bridge errors reach the caller.
     static bool HasLaunchIntent(const std::string& packageName);
 
 private:
-    std::unordered_set<AdFilterArgs> additionalFilter;
+    std::unordered_set<AdFilterArgs> additionalFilter_;
 };
 
 // The same test without the additional set and without declaring IAdFilter, so the service never picks

@@ -24,46 +24,46 @@ bool HasRemote(const std::shared_ptr<Asset>& asset) { return asset && !asset->Re
 
 bool AdQueue::IsAdReadyAtIndex(std::int32_t index, bool addToNotReady, bool requireHostContent,
                                bool requireAssetContent) {
-    const auto& ad = queue[static_cast<std::size_t>(index)];
+    const auto& ad = queue_[static_cast<std::size_t>(index)];
     const auto content = ad->CurrentContent();
     if (requireHostContent && !HasRemote(content ? content->HtmlAsset() : nullptr)) return false;
     if (requireAssetContent && !HasRemote(content ? content->VideoAsset() : nullptr)) return false;
     if (!CanShow(*ad)) return false;
     if (ad->ContentAssetReady() && ad->HostAssetReady()) return true;
-    if (addToNotReady) notReadyElements.push_back(index);
+    if (addToNotReady) notReadyElements_.push_back(index);
     return false;
 }
 
 void AdQueue::StepCurrentIndex() {
-    ++currentAdIndex;
-    if (currentAdIndex >= Size()) currentAdIndex = 0;
+    ++currentAdIndex_;
+    if (currentAdIndex_ >= Size()) currentAdIndex_ = 0;
 }
 
 std::shared_ptr<AdData> AdQueue::GetNextReadyQueueElement(bool requireHostContent, bool requireAssetContent) {
-    std::lock_guard lock(queueLock);
+    std::lock_guard lock(queueLock_);
     // Until some ad has been ready, a cheap scan without recording spares the download queueing.
-    if (!isAnyAdReady) {
-        for (std::int32_t i = 0; i < Size() && !isAnyAdReady; ++i)
-            if (IsAdReadyAtIndex(i, false, requireHostContent, requireAssetContent)) isAnyAdReady = true;
-        if (!isAnyAdReady) return nullptr;
+    if (!isAnyAdReady_) {
+        for (std::int32_t i = 0; i < Size() && !isAnyAdReady_; ++i)
+            if (IsAdReadyAtIndex(i, false, requireHostContent, requireAssetContent)) isAnyAdReady_ = true;
+        if (!isAnyAdReady_) return nullptr;
     }
-    if (currentAdIndex >= Size()) currentAdIndex = 0;
+    if (currentAdIndex_ >= Size()) currentAdIndex_ = 0;
 
-    for (auto it = notReadyElements.begin(); it != notReadyElements.end(); ++it) {
+    for (auto it = notReadyElements_.begin(); it != notReadyElements_.end(); ++it) {
         const std::int32_t index = *it;
         if (!IsAdReadyAtIndex(index, false, requireHostContent, requireAssetContent)) continue;
-        notReadyElements.erase(it);
+        notReadyElements_.erase(it);
         Log::InfoFormat("[CP] Next ad is ready at {0} of {1}", index + 1, Size());
-        return queue[static_cast<std::size_t>(index)];
+        return queue_[static_cast<std::size_t>(index)];
     }
 
     for (std::int32_t attempt = 0; attempt < Size(); ++attempt) {
-        if (std::find(notReadyElements.begin(), notReadyElements.end(), currentAdIndex) != notReadyElements.end()) {
+        if (std::find(notReadyElements_.begin(), notReadyElements_.end(), currentAdIndex_) != notReadyElements_.end()) {
             StepCurrentIndex();
             continue;
         }
-        if (IsAdReadyAtIndex(currentAdIndex, true, requireHostContent, requireAssetContent))
-            return queue[static_cast<std::size_t>(currentAdIndex)];
+        if (IsAdReadyAtIndex(currentAdIndex_, true, requireHostContent, requireAssetContent))
+            return queue_[static_cast<std::size_t>(currentAdIndex_)];
         StepCurrentIndex();
         QueueNextAdForDownload();
     }
@@ -75,19 +75,19 @@ bool AdQueue::IsNextAdAvailable(bool requireHostContent, bool requireAssetConten
 }
 
 void AdQueue::Advance() {
-    if (currentAdIndex >= 0 && currentAdIndex < Size())
-        queue[static_cast<std::size_t>(currentAdIndex)]->RotateContent();
-    ++currentAdIndex;
+    if (currentAdIndex_ >= 0 && currentAdIndex_ < Size())
+        queue_[static_cast<std::size_t>(currentAdIndex_)]->RotateContent();
+    ++currentAdIndex_;
     QueueNextAdForDownload();
 }
 
 void AdQueue::QueueNextAdForDownload() {
-    std::lock_guard lock(queueLock);
+    std::lock_guard lock(queueLock_);
     const auto service = Core::GetService<CrossPromoService>();
     const auto manager = service ? service->AssetsDownloadManager() : nullptr;
     const std::int32_t size = Size();
     for (std::int32_t i = 0; i < size; ++i) {
-        const auto ad = queue[static_cast<std::size_t>((i + currentAdIndex) % size)];
+        const auto ad = queue_[static_cast<std::size_t>((i + currentAdIndex_) % size)];
         if ((service && !service->CanShowAd(*ad)) || (ad->ContentAssetReady() && ad->HostAssetReady())) continue;
         const auto content = ad->CurrentContent();
         bool queuedVideo = false;
@@ -107,7 +107,7 @@ void AdQueue::StartDownloadingAssets(std::int32_t adsDownloadedInAdvance) {
     Log::InfoFormat("[CP] Starting assets prewarm for placement {0}", placementId);
     std::int32_t size = 0;
     {
-        std::lock_guard lock(queueLock);
+        std::lock_guard lock(queueLock_);
         size = Size();
     }
     for (std::int32_t i = 0; i < std::min(adsDownloadedInAdvance, size); ++i) QueueNextAdForDownload();

@@ -20,11 +20,11 @@ class AdQueue {
 public:
     std::string placementId;
 
-    std::int32_t Size() const { return static_cast<std::int32_t>(queue.size()); }
-    void Append(std::shared_ptr<AdData> ad) { queue.push_back(std::move(ad)); }
-    const std::vector<std::shared_ptr<AdData>>& Ads() const { return queue; }
-    std::int32_t CurrentAdIndex() const { return currentAdIndex; }
-    const std::vector<std::int32_t>& NotReadyElements() const { return notReadyElements; }
+    std::int32_t Size() const { return static_cast<std::int32_t>(queue_.size()); }
+    void Append(std::shared_ptr<AdData> ad) { queue_.push_back(std::move(ad)); }
+    const std::vector<std::shared_ptr<AdData>>& Ads() const { return queue_; }
+    std::int32_t CurrentAdIndex() const { return currentAdIndex_; }
+    const std::vector<std::int32_t>& NotReadyElements() const { return notReadyElements_; }
 
     // The ad to show: one found not ready earlier that is ready now, else the first ready ad from the
     // current position on (which then becomes current). Positions found not ready are recorded and
@@ -41,11 +41,11 @@ private:
     bool IsAdReadyAtIndex(std::int32_t index, bool addToNotReady, bool requireHostContent, bool requireAssetContent);
     void StepCurrentIndex();
 
-    std::vector<std::shared_ptr<AdData>> queue;
-    std::int32_t currentAdIndex = 0;
-    std::vector<std::int32_t> notReadyElements;
-    std::recursive_mutex queueLock;
-    bool isAnyAdReady = false;
+    std::vector<std::shared_ptr<AdData>> queue_;
+    std::int32_t currentAdIndex_ = 0;
+    std::vector<std::int32_t> notReadyElements_;
+    std::recursive_mutex queueLock_;
+    bool isAnyAdReady_ = false;
 };
 
 }  // namespace Vantorin::CrossPromo

@@ -120,16 +120,16 @@ protected:
         Engine::Android::SimulatedClasses::Reset();
         NetworkHandler::SetOffline(false);
         Vantorin::Exceptions::Initialize(nullptr);
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService, assets, service});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_, assets_, service_});
         UseConfiguration(
             R"({"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false})");
-        service->Initialize();
-        service->AdFilter = filter;
+        service_->Initialize();
+        service_->AdFilter = filter_;
     }
     ~AdQueuesRun() override {
-        service->Deinitialize();
-        hostService->Deinitialize();
+        service_->Deinitialize();
+        hostService_->Deinitialize();
         Vantorin::Core::ResetForTests();
         Vantorin::Exceptions::Deinitialize();
         NetworkHandler::SetOffline(false);
@@ -140,17 +140,17 @@ protected:
         Vantorin::Core::SetConfig(
             std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
     }
-    AssetsDownloadManager& Manager() { return *service->AssetsDownloadManager(); }
+    AssetsDownloadManager& Manager() { return *service_->AssetsDownloadManager(); }
     std::shared_ptr<AdUnitControllerBase> Interstitials() {
-        return std::dynamic_pointer_cast<AdUnitControllerBase>(service->GetAdUnitController(AdUnit::Interstitial));
+        return std::dynamic_pointer_cast<AdUnitControllerBase>(service_->GetAdUnitController(AdUnit::Interstitial));
     }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<ScriptedAssetsService> assets = std::make_shared<ScriptedAssetsService>();
-    std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
-    std::shared_ptr<ScriptedFilter> filter = std::make_shared<ScriptedFilter>();
+    std::shared_ptr<ScriptedAssetsService> assets_ = std::make_shared<ScriptedAssetsService>();
+    std::shared_ptr<CrossPromoService> service_ = std::make_shared<CrossPromoService>();
+    std::shared_ptr<ScriptedFilter> filter_ = std::make_shared<ScriptedFilter>();
 };
 
 // ---- queued ads and their descriptions ----
@@ -227,11 +227,11 @@ TEST_F(AdQueuesRun, TheChoiceSkipsAdsWithoutFilesQueuesTheirDownloadsAndTakesThe
     LogCapture log;
     EXPECT_EQ(queue->GetNextReadyQueueElement(false, true), queue->Ads()[2]);
     EXPECT_THAT(queue->NotReadyElements(), ElementsAre(0, 1));
-    EXPECT_THAT(assets->started, UnorderedElementsAre("https://cdn.test/v0.mp4", "https://cdn.test/v1.mp4"));
+    EXPECT_THAT(assets_->started, UnorderedElementsAre("https://cdn.test/v0.mp4", "https://cdn.test/v1.mp4"));
     EXPECT_EQ(queue->GetNextReadyQueueElement(false, true), queue->Ads()[2])
         << "the same ad until one recorded turns ready";
 
-    ASSERT_TRUE(assets->Succeed("https://cdn.test/v0.mp4"));
+    ASSERT_TRUE(assets_->Succeed("https://cdn.test/v0.mp4"));
     EXPECT_EQ(LocalVideoOf(queue->Ads()[0]), "Temp/v0.mp4");
     EXPECT_EQ(queue->GetNextReadyQueueElement(false, true), queue->Ads()[0]);
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Next ad is ready at 1 of 3"));
@@ -258,7 +258,7 @@ TEST_F(AdQueuesRun, AdvanceRotatesTheCurrentCreativeAndStepsPastTheEndUntilTheNe
 }
 
 TEST_F(AdQueuesRun, AnInstalledGameIsSkippedByTheChoiceAndTheDownloadsUnlessItsAdIgnoresTheFilter) {
-    filter->installed = {"com.installed"};
+    filter_->installed = {"com.installed"};
     for (const bool ignore : {false, true}) {
         SCOPED_TRACE(ignore ? "ignoreWhitelist" : "filtered");
         auto installedReady = Entry("com.installed", "default", Present("vi.mp4"));
@@ -269,11 +269,11 @@ TEST_F(AdQueuesRun, AnInstalledGameIsSkippedByTheChoiceAndTheDownloadsUnlessItsA
         auto installedMissing =
             Entry("com.installed", "default", Missing(std::string("https://cdn.test/vi-") + (ignore ? "1" : "0")));
         installedMissing.ignoreWhitelist = ignore;
-        assets->started.clear();
+        assets_->started.clear();
         QueueOf({installedMissing, Entry("a1", "default", Missing("https://cdn.test/v1-" + std::to_string(ignore)))})
             ->QueueNextAdForDownload();
-        ASSERT_EQ(assets->started.size(), 1u);
-        EXPECT_EQ(assets->started[0], ignore ? "https://cdn.test/vi-1" : "https://cdn.test/v1-0");
+        ASSERT_EQ(assets_->started.size(), 1u);
+        EXPECT_EQ(assets_->started[0], ignore ? "https://cdn.test/vi-1" : "https://cdn.test/v1-0");
     }
 }
 
@@ -317,7 +317,7 @@ TEST_F(AdQueuesRun, ThreeFilesDownloadAtOnceAndAFileAskedForAgainWhileWaitingMov
     for (const char* url : {"f1", "f2", "f3", "f4", "f5"}) ads.push_back(VideoAd(url));
     for (std::size_t i = 0; i < 5; ++i)
         Manager().QueueAssetDownload(ads[i]->remoteContentAssetUrl().value(), true, ads[i], 2);
-    EXPECT_THAT(assets->started, ElementsAre("f1", "f2", "f3"));
+    EXPECT_THAT(assets_->started, ElementsAre("f1", "f2", "f3"));
     EXPECT_TRUE(Manager().IsQueued("f4"));
     EXPECT_EQ(Manager().QueuedPriority("f5"), 2.0f);
     for (const float expected : {1.0f, 0.5f}) {
@@ -325,16 +325,16 @@ TEST_F(AdQueuesRun, ThreeFilesDownloadAtOnceAndAFileAskedForAgainWhileWaitingMov
         EXPECT_EQ(Manager().QueuedPriority("f5"), expected);
     }
     Manager().QueueAssetDownload("f1", true, VideoAd("f1"), 2);
-    EXPECT_THAT(assets->started, ElementsAre("f1", "f2", "f3")) << "a running file is not asked for again";
+    EXPECT_THAT(assets_->started, ElementsAre("f1", "f2", "f3")) << "a running file is not asked for again";
 
-    ASSERT_TRUE(assets->Succeed("f2"));
-    EXPECT_THAT(assets->started, ElementsAre("f1", "f2", "f3", "f5"));
+    ASSERT_TRUE(assets_->Succeed("f2"));
+    EXPECT_THAT(assets_->started, ElementsAre("f1", "f2", "f3", "f5"));
     EXPECT_EQ(LocalVideoOf(ads[1]), "Temp/f2");
     EXPECT_TRUE(Manager().IsQueued("f4"));
 }
 
 TEST_F(AdQueuesRun, ACachedOrDownloadedFileReachesTheAdInsideTheRequest) {
-    assets->cached = {"cached"};
+    assets_->cached = {"cached"};
     const auto first = VideoAd("cached");
     Manager().QueueAssetDownload("cached", true, first, 2);
     EXPECT_EQ(LocalVideoOf(first), "Temp/cached");
@@ -343,7 +343,7 @@ TEST_F(AdQueuesRun, ACachedOrDownloadedFileReachesTheAdInsideTheRequest) {
     const auto later = VideoAd("cached");
     Manager().QueueAssetDownload("cached", true, later, 2);
     EXPECT_EQ(LocalVideoOf(later), "Temp/cached");
-    EXPECT_THAT(assets->started, ElementsAre("cached")) << "no second download";
+    EXPECT_THAT(assets_->started, ElementsAre("cached")) << "no second download";
 }
 
 TEST_F(AdQueuesRun, ManyCachedFilesWaitingBehindADownloadStartInRequestOrderWithoutRecursing) {
@@ -352,14 +352,15 @@ TEST_F(AdQueuesRun, ManyCachedFilesWaitingBehindADownloadStartInRequestOrderWith
     std::vector<std::shared_ptr<AdData>> ads;
     for (int i = 0; i < 3000; ++i) {
         const std::string url = "c" + std::to_string(i);
-        assets->cached.insert(url);
+        assets_->cached.insert(url);
         ads.push_back(VideoAd(url));
         Manager().QueueAssetDownload(url, true, ads.back(), 2);
     }
-    ASSERT_EQ(assets->started.size(), 1u);
-    ASSERT_TRUE(assets->Succeed("slow"));
-    ASSERT_EQ(assets->started.size(), 3001u);
-    for (int i = 0; i < 3000; ++i) ASSERT_EQ(assets->started[static_cast<std::size_t>(i) + 1], "c" + std::to_string(i));
+    ASSERT_EQ(assets_->started.size(), 1u);
+    ASSERT_TRUE(assets_->Succeed("slow"));
+    ASSERT_EQ(assets_->started.size(), 3001u);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(assets_->started[static_cast<std::size_t>(i) + 1], "c" + std::to_string(i));
     for (const auto& ad : ads) ASSERT_NE(LocalVideoOf(ad), "");
 }
 
@@ -367,11 +368,11 @@ TEST_F(AdQueuesRun, AFailedFileIsLoggedAndNeverFetchedAgain) {
     LogCapture log;
     const auto ad = VideoAd("f1");
     Manager().QueueAssetDownload("f1", true, ad, 2);
-    ASSERT_TRUE(assets->Fail("f1", "Not Found", 404));
+    ASSERT_TRUE(assets_->Fail("f1", "Not Found", 404));
     EXPECT_TRUE(log.Contains(LogType::Error, "[CP] Could not download asset f1 with error Not Found status code 404"));
     EXPECT_EQ(Manager().ActiveDownloads(), 0);
     Manager().QueueAssetDownload("f1", true, VideoAd("f1"), 2);
-    EXPECT_THAT(assets->started, ElementsAre("f1"));
+    EXPECT_THAT(assets_->started, ElementsAre("f1"));
     EXPECT_FALSE(Manager().IsQueued("f1"));
     EXPECT_EQ(LocalVideoOf(ad), "");
 }
@@ -381,15 +382,15 @@ TEST_F(AdQueuesRun, AFailureWhileOfflineIsSilentAndTheWaitingFilesStartWithTheNe
     for (const char* url : {"f1", "f2", "f3", "f4"}) Manager().QueueAssetDownload(url, true, VideoAd(url), 2);
     NetworkHandler::SetOffline(true);
     LogCapture log;
-    ASSERT_TRUE(assets->Fail("f1", "No connection", 0));
-    ASSERT_TRUE(assets->Fail("f2", "No connection", 0));
+    ASSERT_TRUE(assets_->Fail("f1", "No connection", 0));
+    ASSERT_TRUE(assets_->Fail("f2", "No connection", 0));
     EXPECT_EQ(log.Count(LogType::Error), 0);
-    EXPECT_THAT(assets->started, ElementsAre("f1", "f2"));
+    EXPECT_THAT(assets_->started, ElementsAre("f1", "f2"));
     EXPECT_EQ(Manager().ActiveDownloads(), 0);
 
     NetworkHandler::SetOffline(false);
     Manager().QueueAssetDownload("f5", true, VideoAd("f5"), 2);
-    EXPECT_THAT(assets->started, ElementsAre("f1", "f2", "f3", "f4"));
+    EXPECT_THAT(assets_->started, ElementsAre("f1", "f2", "f3", "f4"));
     EXPECT_TRUE(Manager().IsQueued("f5"));
 }
 
@@ -399,11 +400,11 @@ TEST_F(AdQueuesRun, ASuccessForAnUnknownAddressWarnsAndStillFreesItsSlot) {
     Manager().QueueAssetDownload("f1", true, ad, 2);
     Manager().QueueAssetDownload("f2", true, VideoAd("f2"), 2);
     LogCapture log;
-    ASSERT_TRUE(assets->Succeed("f1", "https://elsewhere.test/f9"));
+    ASSERT_TRUE(assets_->Succeed("f1", "https://elsewhere.test/f9"));
     EXPECT_TRUE(
         log.Contains(LogType::Warning, "[CP] Could not find matching request for url https://elsewhere.test/f9"));
     EXPECT_EQ(LocalVideoOf(ad), "");
-    EXPECT_THAT(assets->started, ElementsAre("f1", "f2"));
+    EXPECT_THAT(assets_->started, ElementsAre("f1", "f2"));
 }
 
 TEST_F(AdQueuesRun, StoppingEmptiesTheWaitingQueueAndLetsRunningDownloadsFinish) {
@@ -413,10 +414,10 @@ TEST_F(AdQueuesRun, StoppingEmptiesTheWaitingQueueAndLetsRunningDownloadsFinish)
     Manager().QueueAssetDownload("f2", true, VideoAd("f2"), 2);
     Manager().StopAllDownloads();
     EXPECT_FALSE(Manager().IsQueued("f2"));
-    ASSERT_TRUE(assets->Succeed("f1"));
+    ASSERT_TRUE(assets_->Succeed("f1"));
     EXPECT_EQ(LocalVideoOf(running), "Temp/f1");
     Manager().QueueAssetDownload("f2", true, VideoAd("f2"), 2);
-    EXPECT_THAT(assets->started, ElementsAre("f1")) << "a dropped file is not fetched later either";
+    EXPECT_THAT(assets_->started, ElementsAre("f1")) << "a dropped file is not fetched later either";
 }
 
 // ---- controller base ----
@@ -503,7 +504,7 @@ TEST_F(AdQueuesRun, AWebViewReportReachesTheCallbackOnTheMainThreadInTheNextFram
     SimulatedHouseAds::QueueReport(SimulatedHouseAds::InterstitialClassName, "ad-7", "impression", R"({"data":[]})");
     Engine::Android::PlatformThread::Flush();
     EXPECT_THAT(*received, IsEmpty());
-    host.Step();
+    host_.Step();
     ASSERT_EQ(received->size(), 1u);
     EXPECT_EQ((*received)[0].adId, "ad-7");
     EXPECT_EQ((*received)[0].eventId, "impression");
@@ -518,16 +519,16 @@ TEST_F(AdQueuesRun, AWebViewReportReachesTheCallbackOnTheMainThreadInTheNextFram
 class AdQueuesOnALocalServer : public ::testing::Test {
 protected:
     AdQueuesOnALocalServer() {
-        server.server().Get(R"(/v/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+        server_.server().Get(R"(/v/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
             {
-                std::lock_guard lock(hitsMutex);
-                ++hits[request.path];
+                std::lock_guard lock(hitsMutex_);
+                ++hits_[request.path];
             }
             response.set_content("clip " + request.path, "video/mp4");
         });
-        server.server().Get(R"(/missing/(.*))",
-                            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
-        server.Start();
+        server_.server().Get(R"(/missing/(.*))",
+                             [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        server_.Start();
         RegisterTestTypes();
         // The SDK's file paths follow this test's persistent folder.
         Vantorin::Engine::Application::CacheRuntimeValues();
@@ -537,22 +538,22 @@ protected:
         Engine::Android::SimulatedHouseAds::SetAutomaticReports(false);
         NetworkHandler::SetOffline(false);
         Vantorin::Exceptions::Initialize(nullptr);
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService, assets, service});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_, assets_, service_});
         const std::string json =
             R"({"CoreAssets": {"timeout": 5000}, "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
         Vantorin::Core::SetConfig(
             std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
-        assets->Initialize();
-        service->Initialize();
-        service->AdFilter = nullptr;
+        assets_->Initialize();
+        service_->Initialize();
+        service_->AdFilter = nullptr;
     }
     ~AdQueuesOnALocalServer() override {
         Engine::Android::PlatformThread::Reset();
-        service->Deinitialize();
-        assets->Deinitialize();
-        hostService->Deinitialize();
-        server.Stop();
+        service_->Deinitialize();
+        assets_->Deinitialize();
+        hostService_->Deinitialize();
+        server_.Stop();
         Vantorin::Core::ResetForTests();
         Vantorin::Exceptions::Deinitialize();
         NetworkHandler::SetOffline(false);
@@ -561,51 +562,51 @@ protected:
     // Downloads run on worker threads and end on the network's time, so this waits in real time too.
     bool WaitFor(const std::function<bool()>& done, const std::function<void()>& eachFrame = {}) {
         for (int i = 0; i < 10000 && !done(); ++i) {
-            host.Step();
+            host_.Step();
             if (eachFrame) eachFrame();
             if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }
     std::map<std::string, int> Hits() {
-        std::lock_guard lock(hitsMutex);
-        return hits;
+        std::lock_guard lock(hitsMutex_);
+        return hits_;
     }
     std::shared_ptr<AdUnitControllerBase> Interstitials() {
-        return std::dynamic_pointer_cast<AdUnitControllerBase>(service->GetAdUnitController(AdUnit::Interstitial));
+        return std::dynamic_pointer_cast<AdUnitControllerBase>(service_->GetAdUnitController(AdUnit::Interstitial));
     }
 
-    Engine::Testing::LocalHttpServer server;
-    std::mutex hitsMutex;
-    std::map<std::string, int> hits;
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::LocalHttpServer server_;
+    std::mutex hitsMutex_;
+    std::map<std::string, int> hits_;
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<Vantorin::Assets::AssetsService> assets = std::make_shared<Vantorin::Assets::AssetsService>();
-    std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
+    std::shared_ptr<Vantorin::Assets::AssetsService> assets_ = std::make_shared<Vantorin::Assets::AssetsService>();
+    std::shared_ptr<CrossPromoService> service_ = std::make_shared<CrossPromoService>();
 };
 
 TEST_F(AdQueuesOnALocalServer, ADeliveredInterstitialBecomesAvailableOnceItsFileArrivesAndOfflineAsksTheOfflineQueue) {
     LogCapture log;
-    const std::string missing = server.Url("/missing/clip.mp4");
-    Interstitials()->SetWaterfallsData({Entry("com.vantorin.docks", "default", Missing(server.Url("/v/docks.mp4"))),
+    const std::string missing = server_.Url("/missing/clip.mp4");
+    Interstitials()->SetWaterfallsData({Entry("com.vantorin.docks", "default", Missing(server_.Url("/v/docks.mp4"))),
                                         Entry("com.vantorin.quay", "offline", Missing(missing))});
-    EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial));
-    ASSERT_TRUE(WaitFor([&] { return service->IsAdAvailable(AdUnit::Interstitial); })) << log.Text();
+    EXPECT_FALSE(service_->IsAdAvailable(AdUnit::Interstitial));
+    ASSERT_TRUE(WaitFor([&] { return service_->IsAdAvailable(AdUnit::Interstitial); })) << log.Text();
     ASSERT_TRUE(WaitFor(
         [&] { return log.Contains(LogType::Error, "[CP] Could not download asset " + missing + " with error "); }));
-    EXPECT_FALSE(service->GetAd(AdUnit::Interstitial)) << "an interstitial needs its HTML page";
+    EXPECT_FALSE(service_->GetAd(AdUnit::Interstitial)) << "an interstitial needs its HTML page";
 
     NetworkHandler::SetOffline(true);
-    EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial)) << "the offline queue's only file failed";
+    EXPECT_FALSE(service_->IsAdAvailable(AdUnit::Interstitial)) << "the offline queue's only file failed";
 }
 
 TEST_F(AdQueuesOnALocalServer, CompletionsChoicesAndPlatformReportsInterleaveAndEveryAdGetsItsFileOnce) {
     constexpr int Files = 20, Ads = 40, Reports = 300;
     std::vector<WaterfallEntry> entries;
     for (int i = 0; i < Ads; ++i)
-        entries.push_back(
-            Entry("g" + std::to_string(i), "default", Missing(server.Url("/v/" + std::to_string(i % Files) + ".mp4"))));
+        entries.push_back(Entry("g" + std::to_string(i), "default",
+                                Missing(server_.Url("/v/" + std::to_string(i % Files) + ".mp4"))));
     const auto controller = Interstitials();
     controller->SetWaterfallsData(entries);
 

@@ -20,7 +20,7 @@ std::string AdUnitControllerBase::DefaultPlacement() const {
 
 void AdUnitControllerBase::SetWaterfallsData(const std::vector<WaterfallEntry>& entries) {
     for (const auto& entry : entries) {
-        auto& queue = queues[entry.targetPlacement];
+        auto& queue = queues_[entry.targetPlacement];
         if (!queue) {
             queue = std::make_shared<AdQueue>();
             queue->placementId = entry.targetPlacement;
@@ -30,19 +30,19 @@ void AdUnitControllerBase::SetWaterfallsData(const std::vector<WaterfallEntry>& 
     const auto service = Core::GetService<CrossPromoService>();
     const auto configuration = service ? service->GetAdUnitConfiguration(SupportedAdUnit()) : nullptr;
     const std::int32_t inAdvance = configuration ? configuration->adsDownloadedInAdvance : 0;
-    for (const auto& [name, queue] : queues)
+    for (const auto& [name, queue] : queues_)
         queue->StartDownloadingAssets(name == CrossPromoConfigNode::OfflineQueueName ? queue->Size() : inAdvance);
-    isAvailable = true;
+    isAvailable_ = true;
 }
 
 std::shared_ptr<AdQueue> AdUnitControllerBase::FindQueue(const std::string& placement) const {
-    if (const auto found = queues.find(placement); found != queues.end()) return found->second;
-    if (const auto found = queues.find(DefaultPlacement()); found != queues.end()) return found->second;
+    if (const auto found = queues_.find(placement); found != queues_.end()) return found->second;
+    if (const auto found = queues_.find(DefaultPlacement()); found != queues_.end()) return found->second;
     return nullptr;
 }
 
 bool AdUnitControllerBase::IsAdAvailableForPlacement(const std::string& placement) {
-    if (!isAvailable) return false;
+    if (!isAvailable_) return false;
     const auto queue = FindQueue(placement);
     return queue && queue->IsNextAdAvailable(false, true);
 }

@@ -14,7 +14,7 @@ namespace Vantorin::CrossPromo {
 // Queues appear with the first entry of a placement and live as long as the controller. Main thread.
 class AdUnitControllerBase : public IAdUnitController {
 public:
-    bool IsAvailable() const override { return isAvailable; }
+    bool IsAvailable() const override { return isAvailable_; }
     void Initialize() override {}
     void Deinitialize() override {}
     virtual AdUnit SupportedAdUnit() const = 0;
@@ -31,11 +31,11 @@ public:
 
     // The placement's queue, else the default placement's; none when neither exists.
     std::shared_ptr<AdQueue> FindQueue(const std::string& placement) const;
-    const std::map<std::string, std::shared_ptr<AdQueue>>& Queues() const { return queues; }
+    const std::map<std::string, std::shared_ptr<AdQueue>>& Queues() const { return queues_; }
 
 protected:
-    std::map<std::string, std::shared_ptr<AdQueue>> queues;
-    bool isAvailable = false;
+    std::map<std::string, std::shared_ptr<AdQueue>> queues_;
+    bool isAvailable_ = false;
 };
 
 }  // namespace Vantorin::CrossPromo

@@ -8,8 +8,8 @@ using ::Engine::Android::JavaValue;
 
 AndroidCallbackHandler::AndroidCallbackHandler(AndroidAdEventReceivedDelegate received)
     : callback(received ? std::make_shared<const AndroidAdEventReceivedDelegate>(std::move(received)) : nullptr),
-      proxy(std::make_shared<::Engine::Android::JavaProxy>(InterfaceName)) {
-    proxy->Implement(MethodName, [callback = callback](const std::vector<JavaValue>& args) {
+      proxy_(std::make_shared<::Engine::Android::JavaProxy>(InterfaceName)) {
+    proxy_->Implement(MethodName, [callback = callback](const std::vector<JavaValue>& args) {
         const auto text = [&args](std::size_t i) {
             return i < args.size() && !args[i].IsNull() ? args[i].AsString() : std::string();
         };

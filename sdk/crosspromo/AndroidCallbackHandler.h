@@ -26,14 +26,14 @@ public:
     // What the Android side calls; any thread. Without a callback the report is ignored.
     void OnAdEventReceived(const std::string& adId, const std::string& eventId, const std::string& data) const;
     // The listener object to pass to "SetAdEventListener".
-    const std::shared_ptr<::Engine::Android::JavaProxy>& Proxy() const { return proxy; }
+    const std::shared_ptr<::Engine::Android::JavaProxy>& Proxy() const { return proxy_; }
 
 private:
     static void HandOver(const std::shared_ptr<const AndroidAdEventReceivedDelegate>& callback, std::string adId,
                          std::string eventId, std::string data);
 
     std::shared_ptr<const AndroidAdEventReceivedDelegate> callback;
-    std::shared_ptr<::Engine::Android::JavaProxy> proxy;
+    std::shared_ptr<::Engine::Android::JavaProxy> proxy_;
 };
 
 }  // namespace Vantorin::CrossPromo

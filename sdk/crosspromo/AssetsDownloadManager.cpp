@@ -12,16 +12,16 @@ namespace Vantorin::CrossPromo {
 
 void AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl, bool isContent,
                                                const std::shared_ptr<AdData>& element, float priority) {
-    std::lock_guard lock(requestLock);
-    if (const auto found = requests.find(remoteUrl); found != requests.end()) {
+    std::lock_guard lock(requestLock_);
+    if (const auto found = requests_.find(remoteUrl); found != requests_.end()) {
         const auto& request = found->second;
         request->elements.push_back(element);
         if (request->localUrl.empty()) {
             // Asked for again while waiting: it moves forward, ahead of files asked for once.
-            if (!request->isBeingDownloaded && queue.Contains(request)) {
-                float& waiting = waitingPriorities[remoteUrl];
+            if (!request->isBeingDownloaded && queue_.Contains(request)) {
+                float& waiting = waitingPriorities_[remoteUrl];
                 waiting = std::min(waiting * 0.5f, priority * 0.5f);
-                queue.UpdatePriority(request, waiting);
+                queue_.UpdatePriority(request, waiting);
             }
         } else if (element) {
             WritePath(*request, *element);
@@ -31,29 +31,29 @@ void AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl, boo
         request->remoteUrl = remoteUrl;
         request->isContent = isContent;
         request->elements.push_back(element);
-        requests.emplace(remoteUrl, request);
-        waitingPriorities[remoteUrl] = priority;
-        queue.Enqueue(std::move(request), priority);
+        requests_.emplace(remoteUrl, request);
+        waitingPriorities_[remoteUrl] = priority;
+        queue_.Enqueue(std::move(request), priority);
     }
     ProcessNextQueueElement();
 }
 
 void AssetsDownloadManager::StopAllDownloads() {
-    std::lock_guard lock(requestLock);
-    queue.Clear();
-    waitingPriorities.clear();
+    std::lock_guard lock(requestLock_);
+    queue_.Clear();
+    waitingPriorities_.clear();
 }
 
 bool AssetsDownloadManager::IsQueued(const std::string& assetUrl) {
-    std::lock_guard lock(requestLock);
-    const auto found = requests.find(assetUrl);
-    return found != requests.end() && queue.Contains(found->second);
+    std::lock_guard lock(requestLock_);
+    const auto found = requests_.find(assetUrl);
+    return found != requests_.end() && queue_.Contains(found->second);
 }
 
 std::optional<float> AssetsDownloadManager::QueuedPriority(const std::string& assetUrl) {
-    std::lock_guard lock(requestLock);
-    const auto found = waitingPriorities.find(assetUrl);
-    return found == waitingPriorities.end() ? std::nullopt : std::optional<float>(found->second);
+    std::lock_guard lock(requestLock_);
+    const auto found = waitingPriorities_.find(assetUrl);
+    return found == waitingPriorities_.end() ? std::nullopt : std::optional<float>(found->second);
 }
 
 // ---- starting ----
@@ -62,26 +62,26 @@ std::optional<float> AssetsDownloadManager::QueuedPriority(const std::string& as
 // start again: the loop below then takes the next one, in the order a recursive start would, without
 // the stack growing with the number of cached files.
 void AssetsDownloadManager::ProcessNextQueueElement() {
-    std::lock_guard lock(requestLock);
-    if (isStartingDownloads) return;
-    isStartingDownloads = true;
+    std::lock_guard lock(requestLock_);
+    if (isStartingDownloads_) return;
+    isStartingDownloads_ = true;
     try {
-        while (activeDownloads.load() < maximumActiveDownloads.load() && !queue.Empty()) {
+        while (activeDownloads.load() < maximumActiveDownloads_.load() && !queue_.Empty()) {
             if (!Core::GetService<Assets::IAssetsService>()) break;
             StartNextDownload();
         }
     } catch (...) {
-        isStartingDownloads = false;
+        isStartingDownloads_ = false;
         throw;
     }
-    isStartingDownloads = false;
+    isStartingDownloads_ = false;
 }
 
 void AssetsDownloadManager::StartNextDownload() {
     const auto assets = Core::GetService<Assets::IAssetsService>();
     ++activeDownloads;
-    const auto request = queue.Dequeue();
-    waitingPriorities.erase(request->remoteUrl);
+    const auto request = queue_.Dequeue();
+    waitingPriorities_.erase(request->remoteUrl);
     request->isBeingDownloaded = true;
     const std::weak_ptr<AssetsDownloadManager> weak = weak_from_this();
     assets->DownloadTemporaryResource(
@@ -108,8 +108,8 @@ void AssetsDownloadManager::OnDownloadSucceeded(const std::shared_ptr<Assets::IA
     const std::string path = done ? done->DestinationPath().value_or(std::string()) : std::string();
     Log::InfoFormat("[CP] Received asset {0} {1}", url, path);
     {
-        std::lock_guard lock(requestLock);
-        if (const auto found = requests.find(url); found != requests.end()) {
+        std::lock_guard lock(requestLock_);
+        if (const auto found = requests_.find(url); found != requests_.end()) {
             auto& request = *found->second;
             request.localUrl = path;
             for (const auto& element : request.elements)

@@ -41,8 +41,8 @@ class AssetsDownloadManager : public std::enable_shared_from_this<AssetsDownload
 public:
     static constexpr std::uint32_t ResourceVersion = 1;
 
-    std::int32_t MaximumActiveDownloads() const { return maximumActiveDownloads.load(); }
-    void SetMaximumActiveDownloads(std::int32_t limit) { maximumActiveDownloads.store(limit); }
+    std::int32_t MaximumActiveDownloads() const { return maximumActiveDownloads_.load(); }
+    void SetMaximumActiveDownloads(std::int32_t limit) { maximumActiveDownloads_.store(limit); }
 
     // Registers `element` as waiting for the file and starts what the free download slots allow.
     void QueueAssetDownload(const std::string& remoteUrl, bool isContent, const std::shared_ptr<AdData>& element,
@@ -63,16 +63,16 @@ private:
     void OnDownloadFailed(const std::shared_ptr<Assets::IAssetFileDownloadRequest>& request);
     static void WritePath(const AssetRequest& request, AdData& element);
 
-    std::recursive_mutex requestLock;
-    std::map<std::string, std::shared_ptr<AssetRequest>> requests;
-    ::Engine::StablePriorityQueue<std::shared_ptr<AssetRequest>, float> queue;
+    std::recursive_mutex requestLock_;
+    std::map<std::string, std::shared_ptr<AssetRequest>> requests_;
+    ::Engine::StablePriorityQueue<std::shared_ptr<AssetRequest>, float> queue_;
     // The priorities of the waiting requests, which the queue does not tell.
-    std::map<std::string, float> waitingPriorities;
+    std::map<std::string, float> waitingPriorities_;
     std::atomic<std::int32_t> activeDownloads{0};
-    std::atomic<std::int32_t> maximumActiveDownloads{3};
+    std::atomic<std::int32_t> maximumActiveDownloads_{3};
     // Set while the start loop runs, so a completion inside a start (a cached file) lets the loop go on
     // instead of starting downloads recursively.
-    bool isStartingDownloads = false;
+    bool isStartingDownloads_ = false;
 };
 
 }  // namespace Vantorin::CrossPromo

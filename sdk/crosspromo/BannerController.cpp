@@ -62,7 +62,7 @@ void BannerController::SetWaterfallsData(const std::vector<WaterfallEntry>& entr
 }
 
 std::shared_ptr<IAd> BannerController::GetAdForPlacement(const std::string& placement) {
-    if (!isAvailable) return nullptr;
+    if (!isAvailable_) return nullptr;
     const auto queue = FindQueue(placement);
     const auto entry = queue ? queue->GetNextReadyQueueElement(true, true) : nullptr;
     if (!entry) return nullptr;

@@ -6,25 +6,25 @@ namespace Vantorin::CrossPromo {
 
 void CachedRequests::AddRequest(const std::string& url) {
     if (Count() >= Size || Contains(url)) return;
-    requests.push_back(url);
+    requests_.push_back(url);
 }
 
 std::optional<std::string> CachedRequests::ConsumeRequest() {
-    if (requests.empty()) return std::nullopt;
-    std::string url = std::move(requests.front());
-    requests.erase(requests.begin());
+    if (requests_.empty()) return std::nullopt;
+    std::string url = std::move(requests_.front());
+    requests_.erase(requests_.begin());
     return url;
 }
 
 bool CachedRequests::RemoveRequest(const std::string& url) {
-    const auto found = std::find(requests.begin(), requests.end(), url);
-    if (found == requests.end()) return false;
-    requests.erase(found);
+    const auto found = std::find(requests_.begin(), requests_.end(), url);
+    if (found == requests_.end()) return false;
+    requests_.erase(found);
     return true;
 }
 
 bool CachedRequests::Contains(const std::string& url) const {
-    return std::find(requests.begin(), requests.end(), url) != requests.end();
+    return std::find(requests_.begin(), requests_.end(), url) != requests_.end();
 }
 
 }  // namespace Vantorin::CrossPromo

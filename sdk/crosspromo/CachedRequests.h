@@ -18,10 +18,10 @@ public:
     // True when the address was held.
     bool RemoveRequest(const std::string& url);
     bool Contains(const std::string& url) const;
-    int Count() const { return static_cast<int>(requests.size()); }
+    int Count() const { return static_cast<int>(requests_.size()); }
 
 private:
-    std::vector<std::string> requests;
+    std::vector<std::string> requests_;
 };
 
 }  // namespace Vantorin::CrossPromo

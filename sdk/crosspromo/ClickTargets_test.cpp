@@ -58,17 +58,17 @@ protected:
         RegisterCrossPromoTypes();
         Vantorin::Core::ResetForTests();
         Engine::Android::SimulatedClasses::Reset();
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_});
         Engine::Application::SetPlatform(Engine::DevicePlatform::Android);
         Engine::Application::SetIdentifier(OwnPackage);
         Engine::SystemBrowser::ClearRecord();
-        server.server().Get(
+        server_.server().Get(
             ".*", [this](const httplib::Request& request, httplib::Response& response) { Answer(request, response); });
-        server.Start();
+        server_.Start();
     }
     ~CrossPromoClickTargetTest() override {
-        if (hostService->IsInitialized()) hostService->Deinitialize();
+        if (hostService_->IsInitialized()) hostService_->Deinitialize();
         Vantorin::Core::ResetForTests();
         Engine::Android::SimulatedClasses::Reset();
         Engine::SystemBrowser::ClearRecord();
@@ -78,7 +78,7 @@ protected:
     template <class T>
     T Finish(const Engine::Task<T>& task) {
         for (int i = 0; i < 20000 && !task.IsCompleted(); ++i) {
-            host.Step(1, 0.0f);
+            host_.Step(1, 0.0f);
             std::this_thread::sleep_for(100us);
         }
         EXPECT_TRUE(task.IsCompleted());
@@ -87,30 +87,30 @@ protected:
     // Frames until the host's replay routines have sent what they hold.
     void Settle(const ClickTarget& target) {
         for (int i = 0; i < 20000 && (target.IsCacheRunning() || target.CachedClickRequests().Count() > 0); ++i) {
-            host.Step(1, 0.0f);
+            host_.Step(1, 0.0f);
             std::this_thread::sleep_for(100us);
         }
     }
     int Hits(const std::string& path) {
-        std::lock_guard lock(mutex);
-        return hits[path];
+        std::lock_guard lock(mutex_);
+        return hits_[path];
     }
-    std::string Url(const std::string& path) const { return server.Url(path); }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    Engine::Testing::LocalHttpServer server;
-    std::mutex mutex;
-    std::map<std::string, int> hits;
-    std::shared_ptr<ClickTargetAndroid> android = std::make_shared<ClickTargetAndroid>();
-    std::shared_ptr<ClickTargetWeb> web = std::make_shared<ClickTargetWeb>();
+    Engine::Testing::LocalHttpServer server_;
+    std::mutex mutex_;
+    std::map<std::string, int> hits_;
+    std::shared_ptr<ClickTargetAndroid> android_ = std::make_shared<ClickTargetAndroid>();
+    std::shared_ptr<ClickTargetWeb> web_ = std::make_shared<ClickTargetWeb>();
 
 private:
     void Answer(const httplib::Request& request, httplib::Response& response) {
         {
-            std::lock_guard lock(mutex);
-            ++hits[request.path];
+            std::lock_guard lock(mutex_);
+            ++hits_[request.path];
         }
         const auto redirect = [&](int status, const std::string& location) {
             response.status = status;
@@ -171,7 +171,7 @@ TEST_F(CrossPromoClickTargetTest, TwoRedirectsToAStorePageOpenThatPageWithoutReq
     auto info = std::make_shared<ScriptedAdInfo>();
     info->clicks = {Url("/r1"), Url("/ok")};
     LogCapture log;
-    EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Interstitial, info)));
+    EXPECT_TRUE(Finish(android_->ExecuteClick(AdUnit::Interstitial, info)));
     EXPECT_THAT(Openings(), ElementsAre(std::string("OpenDeeplinkWithIntent com.android.vending ") + StorePage +
                                         " false " + OwnPackage));
     EXPECT_EQ(Hits("/r1"), 1);
@@ -199,7 +199,7 @@ TEST_F(CrossPromoClickTargetTest, WalksThatEndElsewhereYieldNoStorePage) {
         auto info = std::make_shared<ScriptedAdInfo>();
         info->clicks = {Url(c.path)};
         LogCapture log;
-        EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Banner, info)));
+        EXPECT_TRUE(Finish(android_->ExecuteClick(AdUnit::Banner, info)));
         // No store page found, not installed: the store link of the game.
         EXPECT_THAT(
             Openings(),
@@ -218,32 +218,32 @@ TEST_F(CrossPromoClickTargetTest, AHopWithoutAnAnswerIsCachedAndSentAgainAfterTh
     LogCapture log;
     // A redirect that names no target: the replay this answer starts finds nothing yet.
     info->clicks = {Url("/nolocation")};
-    EXPECT_TRUE(Finish(web->ExecuteClick(AdUnit::Banner, info)));
+    EXPECT_TRUE(Finish(web_->ExecuteClick(AdUnit::Banner, info)));
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Cached a click tracking link: " + Url("/nolocation")));
-    EXPECT_EQ(web->CachedClickRequests().Count(), 1);
+    EXPECT_EQ(web_->CachedClickRequests().Count(), 1);
 
     const std::string closed = "http://127.0.0.1:" + std::to_string(Engine::Testing::UnusedLocalPort()) + "/c";
     info->clicks = {closed};
-    EXPECT_TRUE(Finish(web->ExecuteClick(AdUnit::Banner, info)));
+    EXPECT_TRUE(Finish(web_->ExecuteClick(AdUnit::Banner, info)));
     EXPECT_TRUE(log.Contains(LogType::Log,
                              "[CP] Exception on httpClient.SendAsync in click tracking is likely caused by "
                              "connectivity issues. Exception: "));
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Cached a click tracking link: " + closed));
-    EXPECT_EQ(web->CachedClickRequests().Count(), 2);
-    EXPECT_FALSE(web->IsCacheRunning());
+    EXPECT_EQ(web_->CachedClickRequests().Count(), 2);
+    EXPECT_FALSE(web_->IsCacheRunning());
     EXPECT_EQ(Hits("/nolocation"), 1);
 
     // A relative Location is not resolved: that hop fails and is what gets cached.
     info->clicks = {Url("/relative")};
-    EXPECT_TRUE(Finish(web->ExecuteClick(AdUnit::Banner, info)));
+    EXPECT_TRUE(Finish(web_->ExecuteClick(AdUnit::Banner, info)));
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Cached a click tracking link: /r2"));
     info->clicks = {Url("/ok")};
-    EXPECT_TRUE(Finish(web->ExecuteClick(AdUnit::Banner, info)));
-    Settle(*web);
+    EXPECT_TRUE(Finish(web_->ExecuteClick(AdUnit::Banner, info)));
+    Settle(*web_);
     EXPECT_EQ(Hits("/nolocation"), 2);
     EXPECT_EQ(Hits("/r2"), 0);
-    EXPECT_EQ(web->CachedClickRequests().Count(), 0);
-    EXPECT_FALSE(web->IsCacheRunning());
+    EXPECT_EQ(web_->CachedClickRequests().Count(), 0);
+    EXPECT_FALSE(web_->IsCacheRunning());
 }
 
 TEST_F(CrossPromoClickTargetTest, TheAndroidTargetOpensExactlyOneThingInItsOrder) {
@@ -300,7 +300,7 @@ TEST_F(CrossPromoClickTargetTest, TheAndroidTargetOpensExactlyOneThingInItsOrder
         Engine::SystemBrowser::ClearRecord();
         auto info = std::make_shared<ScriptedAdInfo>();
         c.set(*info);
-        EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Interstitial, info)));
+        EXPECT_TRUE(Finish(android_->ExecuteClick(AdUnit::Interstitial, info)));
         EXPECT_EQ(Engine::SystemBrowser::OpenedUrls(), c.browser);
         EXPECT_EQ(Openings(), c.store);
         if (info->alreadyClicked) {
@@ -314,7 +314,7 @@ TEST_F(CrossPromoClickTargetTest, OffAndroidNothingOpensAndTheClickStillSucceeds
     Engine::Application::SetPlatform(Engine::DevicePlatform::Desktop);
     auto info = std::make_shared<ScriptedAdInfo>();
     LogCapture log;
-    EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Banner, info)));
+    EXPECT_TRUE(Finish(android_->ExecuteClick(AdUnit::Banner, info)));
     EXPECT_TRUE(
         log.Contains(LogType::Warning,
                      "[CP] On Android platform native store would be opened. Not supported here. Platform: Desktop"));
@@ -327,21 +327,21 @@ TEST_F(CrossPromoClickTargetTest, AnUnsupportedStoreOrAFailingBridgeMakeTheAndro
     info->vendorBundleId = "X";
     info->webUrl = "https://harbourrun.example";
     LogCapture log;
-    EXPECT_FALSE(Finish(android->ExecuteClick(AdUnit::Banner, info)));
+    EXPECT_FALSE(Finish(android_->ExecuteClick(AdUnit::Banner, info)));
     EXPECT_TRUE(log.Contains(
         LogType::Error,
         "[CP] Could not execute target on Android due to exception: Store no supported! Vendor bundle id: X."));
     // The web target, asked next, opens the web page.
-    EXPECT_TRUE(Finish(web->ExecuteClick(AdUnit::Banner, info)));
+    EXPECT_TRUE(Finish(web_->ExecuteClick(AdUnit::Banner, info)));
     EXPECT_THAT(Engine::SystemBrowser::OpenedUrls(), ElementsAre("https://harbourrun.example"));
 
     SimulatedHouseAds::SetFailure(SimulatedHouseAds::StoreClassName, "OpenAppDirectly", "no launcher");
     info->isInstalled = true;
-    EXPECT_FALSE(Finish(android->ExecuteClick(AdUnit::Banner, info)));
+    EXPECT_FALSE(Finish(android_->ExecuteClick(AdUnit::Banner, info)));
     EXPECT_TRUE(log.Contains(
         LogType::Error,
         "[CP] Could not execute target on Android due to exception: java.lang.RuntimeException: no launcher"));
-    EXPECT_FALSE(Finish(android->ExecuteClick(AdUnit::Banner, nullptr)));
+    EXPECT_FALSE(Finish(android_->ExecuteClick(AdUnit::Banner, nullptr)));
 }
 
 TEST_F(CrossPromoClickTargetTest, SplitClicksOpenTheStoreOfTheClickedGameOrOnlyRaiseClickOnTheWeb) {
@@ -349,13 +349,13 @@ TEST_F(CrossPromoClickTargetTest, SplitClicksOpenTheStoreOfTheClickedGameOrOnlyR
     const auto token =
         ClickTarget::Click.Add([&](std::shared_ptr<IAdInfo> info) { raised.push_back(info->BundleId()); });
     auto info = std::make_shared<ScriptedAdInfo>();
-    EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Interstitial, info, "com.vantorin.other", {Url("/ok")})));
-    EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Interstitial, info, "com.vantorin.other", {Url("/r1")})));
+    EXPECT_TRUE(Finish(android_->ExecuteClick(AdUnit::Interstitial, info, "com.vantorin.other", {Url("/ok")})));
+    EXPECT_TRUE(Finish(android_->ExecuteClick(AdUnit::Interstitial, info, "com.vantorin.other", {Url("/r1")})));
     EXPECT_THAT(
         Openings(),
         ElementsAre("Open com.android.vending https://play.google.com/store/apps/details?id=com.vantorin.other",
                     std::string("OpenDeeplinkWithIntent com.android.vending ") + StorePage + " false " + OwnPackage));
-    EXPECT_TRUE(Finish(web->ExecuteClick(AdUnit::Interstitial, info, "com.vantorin.other", {Url("/missing")})));
+    EXPECT_TRUE(Finish(web_->ExecuteClick(AdUnit::Interstitial, info, "com.vantorin.other", {Url("/missing")})));
     EXPECT_EQ(Hits("/missing"), 0);
     EXPECT_EQ(raised.size(), 3u);
     ClickTarget::Click.Remove(token);
@@ -370,7 +370,7 @@ protected:
         Engine::Android::SimulatedClasses::Reset();
         EXPECT_EQ(Engine::Android::JavaObject::LiveHandles(), 0) << "a bridge handle was left open";
     }
-    Engine::Testing::TestHost host;
+    Engine::Testing::TestHost host_;
 };
 
 TEST_F(CrossPromoAdFilterTest, ALaunchablePackageIsInstalledAndAddedGamesCountAsInstalled) {

@@ -56,26 +56,26 @@ std::vector<std::shared_ptr<I>> CreateImplementations() {
 }  // namespace
 
 CrossPromoService::CrossPromoService()
-    : embeddedSquareController(std::make_shared<EmbeddedSquareController>()),
+    : embeddedSquareController_(std::make_shared<EmbeddedSquareController>()),
       interstitialController(std::make_shared<InterstitialController>()),
       bannerController(std::make_shared<BannerController>()),
       rewardedController(std::make_shared<RewardedController>()),
-      moreGamesController(std::make_shared<MoreGamesController>()),
-      interactiveIconsController(std::make_shared<InteractiveIconsController>()),
-      assetsDownloadManager(std::make_shared<CrossPromo::AssetsDownloadManager>()) {
+      moreGamesController_(std::make_shared<MoreGamesController>()),
+      interactiveIconsController_(std::make_shared<InteractiveIconsController>()),
+      assetsDownloadManager_(std::make_shared<CrossPromo::AssetsDownloadManager>()) {
     RegisterCrossPromoTypes();
 }
 
 // ---- start and stop ----
 
 void CrossPromoService::Initialize() {
-    if (isInitialized) {
+    if (isInitialized_) {
         Log::Warning(
             "Cannot initialize service of type 'Vantorin.CrossPromo.CrossPromoService'. It's already initialized.");
         return;
     }
     if (!StartUp()) return;
-    isInitialized = true;
+    isInitialized_ = true;
     if (configNode->prepareQueuesOnInit) {
         Log::Info("[CP] Initialized.");
         PrepareQueues();
@@ -93,7 +93,7 @@ bool CrossPromoService::StartUp() {
                          "CrossPromoService");
         return false;
     }
-    assetsDownloadManager->SetMaximumActiveDownloads(configNode->maximumConcurrentDownloads);
+    assetsDownloadManager_->SetMaximumActiveDownloads(configNode->maximumConcurrentDownloads);
     if (configNode->waterfallsSource.empty()) {
         Log::Error("Could not initialize Cross-Promotion service. The waterfall source is not set!");
         return false;
@@ -110,47 +110,47 @@ bool CrossPromoService::StartUp() {
         return false;
     }
 
-    impressionTargets.clear();
+    impressionTargets_.clear();
     for (auto& target : CreateImpressionTargets()) {
-        impressionTargets.push_back(target);
+        impressionTargets_.push_back(target);
         target->Initialize();
     }
-    std::stable_sort(impressionTargets.begin(), impressionTargets.end(),
+    std::stable_sort(impressionTargets_.begin(), impressionTargets_.end(),
                      [](const auto& a, const auto& b) { return a->Priority() > b->Priority(); });
 
     if (AdFilter) AdFilter->Initialize();
 
-    clickTargets.Clear();
-    for (auto& target : CreateClickTargets()) clickTargets.Enqueue(target, -target->Priority());
-    if (clickTargets.Empty())
+    clickTargets_.Clear();
+    for (auto& target : CreateClickTargets()) clickTargets_.Enqueue(target, -target->Priority());
+    if (clickTargets_.Empty())
         Log::ErrorFormat("The platform {0} does not have a proper implementation of IClickTarget!",
                          AndroidStore::PlatformName());
-    for (const auto& target : clickTargets.Ordered()) target->Initialize();
+    for (const auto& target : clickTargets_.Ordered()) target->Initialize();
 
-    embeddedSquareController->Initialize();
+    embeddedSquareController_->Initialize();
     bannerController->Initialize();
     interstitialController->Initialize();
     rewardedController->Initialize();
-    moreGamesController->SetClickTarget(clickTargets.Empty() ? nullptr : clickTargets.First());
-    moreGamesController->Initialize();
-    interactiveIconsController->Initialize();
+    moreGamesController_->SetClickTarget(clickTargets_.Empty() ? nullptr : clickTargets_.First());
+    moreGamesController_->Initialize();
+    interactiveIconsController_->Initialize();
     return true;
 }
 
 void CrossPromoService::Deinitialize() {
-    isWaterfallRefreshLoopActive = false;
+    isWaterfallRefreshLoopActive_ = false;
     if (WaterfallsSource) WaterfallsSource->Deinitialize();
-    if (!isInitialized) return;
-    for (const auto& target : impressionTargets) target->Deinitialize();
-    impressionTargets.clear();
-    for (const auto& target : clickTargets.Ordered()) target->Deinitialize();
-    clickTargets.Clear();
+    if (!isInitialized_) return;
+    for (const auto& target : impressionTargets_) target->Deinitialize();
+    impressionTargets_.clear();
+    for (const auto& target : clickTargets_.Ordered()) target->Deinitialize();
+    clickTargets_.Clear();
     for (const auto& controller : ControllersInStartOrder()) controller->Deinitialize();
     if (AdFilter) AdFilter->Deinitialize();
-    assetsDownloadManager->StopAllDownloads();
+    assetsDownloadManager_->StopAllDownloads();
     configNode.reset();
-    areQueuesPrepared = false;
-    isInitialized = false;
+    areQueuesPrepared_ = false;
+    isInitialized_ = false;
 }
 
 std::shared_ptr<IAdFilter> CrossPromoService::CreateAdFilter() {
@@ -170,31 +170,31 @@ std::vector<std::shared_ptr<IClickTarget>> CrossPromoService::CreateClickTargets
 void CrossPromoService::ReplaceAdUnitController(AdUnit adUnit, std::shared_ptr<IAdUnitController> controller) {
     CheckAdUnit(adUnit);
     switch (adUnit) {
-        case AdUnit::EmbeddedSquare: embeddedSquareController = std::move(controller); break;
+        case AdUnit::EmbeddedSquare: embeddedSquareController_ = std::move(controller); break;
         case AdUnit::Banner: bannerController = std::move(controller); break;
         case AdUnit::Interstitial: interstitialController = std::move(controller); break;
         case AdUnit::Rewarded: rewardedController = std::move(controller); break;
         case AdUnit::MoreGames: {
             auto moreGames = std::dynamic_pointer_cast<MoreGamesController>(controller);
             if (!moreGames) throw ::Engine::ArgumentException("The more-games unit takes a MoreGamesController.");
-            moreGamesController = std::move(moreGames);
+            moreGamesController_ = std::move(moreGames);
             break;
         }
-        case AdUnit::InteractiveIcon: interactiveIconsController = std::move(controller); break;
+        case AdUnit::InteractiveIcon: interactiveIconsController_ = std::move(controller); break;
     }
 }
 
 std::vector<std::shared_ptr<IAdUnitController>> CrossPromoService::ControllersInStartOrder() const {
-    return {embeddedSquareController, bannerController,    interstitialController,
-            rewardedController,       moreGamesController, interactiveIconsController};
+    return {embeddedSquareController_, bannerController,     interstitialController,
+            rewardedController,        moreGamesController_, interactiveIconsController_};
 }
 
 // ---- queues and their refresh ----
 
 void CrossPromoService::PrepareQueues() {
-    if (!WaterfallsSource || WaterfallsSource->IsInitialized() || areQueuesPrepared) return;
+    if (!WaterfallsSource || WaterfallsSource->IsInitialized() || areQueuesPrepared_) return;
     Log::Info("[CP] Queues preparation has been requested...");
-    areQueuesPrepared = true;
+    areQueuesPrepared_ = true;
     // The source keeps the lookup for its whole life; it must not keep the service alive.
     std::weak_ptr<CrossPromoService> weak = weak_from_this();
     WaterfallsSource->Initialize([weak](AdUnit adUnit) -> std::shared_ptr<IAdUnitController> {
@@ -207,14 +207,14 @@ void CrossPromoService::PrepareQueues() {
             if (requested.insert(name).second) WaterfallsSource->PrepareQueueByName(name, false);
     WaterfallsSource->PrepareQueueByName(OfflineQueueName, true);
     if (auto moreGamesSource = std::dynamic_pointer_cast<IMoreGamesWaterfallSource>(WaterfallsSource))
-        moreGamesSource->AttachMoreGamesController(moreGamesController);
+        moreGamesSource->AttachMoreGamesController(moreGamesController_);
     else
         Log::Info("[CP] current waterfallSource does not support MoreGames.");
     StartWaterfallsRefreshLoop();
 }
 
 void CrossPromoService::StartWaterfallsRefreshLoop() {
-    if (isWaterfallRefreshLoopActive) return;
+    if (isWaterfallRefreshLoopActive_) return;
     const double delaySeconds =
         configNode ? static_cast<double>(configNode->waterfallsRefreshDelayHours) * 3600.0 : 0.0;
     if (delaySeconds <= 0) {
@@ -226,15 +226,15 @@ void CrossPromoService::StartWaterfallsRefreshLoop() {
         Log::Warning("[CP] Waterfall refresh loop could not start. Host service is missing.");
         return;
     }
-    isWaterfallRefreshLoopActive = true;
-    (void)host->StartCoroutine(WaterfallsRefreshLoop(weak_from_this(), delaySeconds, ++refreshLoopGeneration));
+    isWaterfallRefreshLoopActive_ = true;
+    (void)host->StartCoroutine(WaterfallsRefreshLoop(weak_from_this(), delaySeconds, ++refreshLoopGeneration_));
 }
 
 ::Engine::Routine CrossPromoService::WaterfallsRefreshLoop(std::weak_ptr<CrossPromoService> weak, double delaySeconds,
                                                            int generation) {
     const auto stillRunning = [&weak, generation] {
         const auto self = weak.lock();
-        return self && self->isWaterfallRefreshLoopActive && self->refreshLoopGeneration == generation;
+        return self && self->isWaterfallRefreshLoopActive_ && self->refreshLoopGeneration_ == generation;
     };
     while (stillRunning()) {
         co_await ::Engine::Tasks::WaitRealSeconds(delaySeconds);
@@ -244,7 +244,7 @@ void CrossPromoService::StartWaterfallsRefreshLoop() {
 }
 
 void CrossPromoService::RefreshWaterfalls() {
-    if (!areQueuesPrepared || !WaterfallsSource) return;
+    if (!areQueuesPrepared_ || !WaterfallsSource) return;
     std::vector<std::string> names;
     if (configNode) names = configNode->additionalQueues;
     for (const AdUnit unit : AllUnits) names.push_back(DefaultPlacementOf(unit));
@@ -308,12 +308,12 @@ AdUnit CrossPromoService::ConvertTypeToAdUnit(const std::type_info& type) {
 std::shared_ptr<IAdUnitController> CrossPromoService::GetAdUnitController(AdUnit adUnit) const {
     CheckAdUnit(adUnit);
     switch (adUnit) {
-        case AdUnit::EmbeddedSquare: return embeddedSquareController;
+        case AdUnit::EmbeddedSquare: return embeddedSquareController_;
         case AdUnit::Banner: return bannerController;
         case AdUnit::Interstitial: return interstitialController;
         case AdUnit::Rewarded: return rewardedController;
-        case AdUnit::MoreGames: return moreGamesController;
-        case AdUnit::InteractiveIcon: return interactiveIconsController;
+        case AdUnit::MoreGames: return moreGamesController_;
+        case AdUnit::InteractiveIcon: return interactiveIconsController_;
     }
     return nullptr;
 }
@@ -337,12 +337,12 @@ bool CrossPromoService::CanShowAd(const AdData& adData) {
 // ---- clicks ----
 
 ::Engine::Task<bool> CrossPromoService::ExecuteClickAsync(AdUnit adUnit, std::shared_ptr<IAdInfo> info) {
-    return ClickThroughTargets(clickTargets.Ordered(), adUnit, std::move(info));
+    return ClickThroughTargets(clickTargets_.Ordered(), adUnit, std::move(info));
 }
 
 ::Engine::Task<bool> CrossPromoService::ExecuteClickAsync(AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo,
                                                           std::string appId, std::vector<std::string> eventEndpoints) {
-    return SplitClickThroughTargets(clickTargets.Ordered(), adUnit, std::move(adInfo), std::move(appId),
+    return SplitClickThroughTargets(clickTargets_.Ordered(), adUnit, std::move(adInfo), std::move(appId),
                                     std::move(eventEndpoints));
 }
 
@@ -388,7 +388,7 @@ void CrossPromoService::ExecuteImpression(AdUnit adUnit, std::shared_ptr<IAdInfo
         Log::WarningFormat("[cp] Error when processing impression: {0}.", std::string(error.what()));
         return;
     }
-    ImpressThroughTargets(impressionTargets, std::move(controller), adUnit, std::move(info), doAdvanceQueue).Forget();
+    ImpressThroughTargets(impressionTargets_, std::move(controller), adUnit, std::move(info), doAdvanceQueue).Forget();
 }
 
 void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo,
@@ -398,7 +398,7 @@ void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo,
 
 void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> impressionEndpoints,
                                           bool processUrls) {
-    ImpressEndpointsThroughTargets(impressionTargets, std::move(adInfo), std::move(impressionEndpoints), processUrls)
+    ImpressEndpointsThroughTargets(impressionTargets_, std::move(adInfo), std::move(impressionEndpoints), processUrls)
         .Forget();
 }
 

@@ -36,7 +36,7 @@ public:
 
     CrossPromoService();
 
-    bool IsInitialized() const override { return isInitialized; }
+    bool IsInitialized() const override { return isInitialized_; }
     void Initialize() override;
     void Deinitialize() override;
 
@@ -47,7 +47,7 @@ public:
     // The installed-app filter; none: every ad may be shown.
     std::shared_ptr<IAdFilter> AdFilter;
     const std::shared_ptr<CrossPromo::AssetsDownloadManager>& AssetsDownloadManager() const {
-        return assetsDownloadManager;
+        return assetsDownloadManager_;
     }
 
     // Once per initialisation: starts the source, asks for the additional queues and "offline", and
@@ -128,9 +128,9 @@ public:
     std::shared_ptr<AdUnitConfiguration> GetAdUnitConfiguration(AdUnit adUnit) const;
 
     // The targets in the order they are asked.
-    const std::vector<std::shared_ptr<IImpressionTarget>>& ImpressionTargets() const { return impressionTargets; }
-    std::vector<std::shared_ptr<IClickTarget>> ClickTargets() const { return clickTargets.Ordered(); }
-    bool IsWaterfallRefreshLoopActive() const { return isWaterfallRefreshLoopActive; }
+    const std::vector<std::shared_ptr<IImpressionTarget>>& ImpressionTargets() const { return impressionTargets_; }
+    std::vector<std::shared_ptr<IClickTarget>> ClickTargets() const { return clickTargets_.Ordered(); }
+    bool IsWaterfallRefreshLoopActive() const { return isWaterfallRefreshLoopActive_; }
 
 protected:
     // The filter and targets are found by type scan; a test service may supply its own.
@@ -168,20 +168,20 @@ private:
                                                                            std::optional<double> timeoutSeconds);
 
     std::shared_ptr<CrossPromoConfigNode> configNode;
-    std::shared_ptr<IAdUnitController> embeddedSquareController;
+    std::shared_ptr<IAdUnitController> embeddedSquareController_;
     std::shared_ptr<IAdUnitController> interstitialController;
     std::shared_ptr<IAdUnitController> bannerController;
     std::shared_ptr<IAdUnitController> rewardedController;
-    std::shared_ptr<MoreGamesController> moreGamesController;
-    std::shared_ptr<IAdUnitController> interactiveIconsController;
-    std::vector<std::shared_ptr<IImpressionTarget>> impressionTargets;
-    ::Engine::StablePriorityQueue<std::shared_ptr<IClickTarget>, int> clickTargets;
-    bool areQueuesPrepared = false;
-    bool isWaterfallRefreshLoopActive = false;
+    std::shared_ptr<MoreGamesController> moreGamesController_;
+    std::shared_ptr<IAdUnitController> interactiveIconsController_;
+    std::vector<std::shared_ptr<IImpressionTarget>> impressionTargets_;
+    ::Engine::StablePriorityQueue<std::shared_ptr<IClickTarget>, int> clickTargets_;
+    bool areQueuesPrepared_ = false;
+    bool isWaterfallRefreshLoopActive_ = false;
     // Tells a refresh routine of an earlier preparation that it is over.
-    int refreshLoopGeneration = 0;
-    bool isInitialized = false;
-    std::shared_ptr<CrossPromo::AssetsDownloadManager> assetsDownloadManager;
+    int refreshLoopGeneration_ = 0;
+    bool isInitialized_ = false;
+    std::shared_ptr<CrossPromo::AssetsDownloadManager> assetsDownloadManager_;
 };
 
 }  // namespace Vantorin::CrossPromo

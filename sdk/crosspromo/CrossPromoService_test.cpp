@@ -229,13 +229,13 @@ protected:
         ScriptedWaterfallSource::calls.clear();
         ScriptedWaterfallSource::selectorData.reset();
         NetworkHandler::SetOffline(false);
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService, service});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_, service_});
         UseConfiguration(R"({"waterfallsSource": "Tests.CrossPromo.ScriptedWaterfallSource"})");
     }
     ~CrossPromoServiceRun() override {
-        if (service) service->Deinitialize();
-        if (hostService->IsInitialized()) hostService->Deinitialize();
+        if (service_) service_->Deinitialize();
+        if (hostService_->IsInitialized()) hostService_->Deinitialize();
         Vantorin::Core::ResetForTests();
         Vantorin::Exceptions::Deinitialize();
         NetworkHandler::SetOffline(false);
@@ -259,31 +259,31 @@ protected:
                                                         {AdUnit::Rewarded, "rewarded"},
                                                         {AdUnit::InteractiveIcon, "icons"}};
         for (auto [unit, name] : units) {
-            auto controller = std::make_shared<RecordingController>(unit, name, log);
-            controllers[unit] = controller;
-            service->ReplaceAdUnitController(unit, controller);
+            auto controller = std::make_shared<RecordingController>(unit, name, log_);
+            controllers_[unit] = controller;
+            service_->ReplaceAdUnitController(unit, controller);
         }
-        service->ReplaceAdUnitController(AdUnit::MoreGames, std::make_shared<RecordingMoreGamesController>(log));
+        service_->ReplaceAdUnitController(AdUnit::MoreGames, std::make_shared<RecordingMoreGamesController>(log_));
     }
     std::shared_ptr<ScriptedClickTarget> ClickTarget(std::string name, int priority, Answer answer) {
-        return std::make_shared<ScriptedClickTarget>(std::move(name), priority, answer, log);
+        return std::make_shared<ScriptedClickTarget>(std::move(name), priority, answer, log_);
     }
     std::shared_ptr<ScriptedImpressionTarget> ImpressionTarget(std::string name, int priority, Answer answer) {
-        return std::make_shared<ScriptedImpressionTarget>(std::move(name), priority, answer, log);
+        return std::make_shared<ScriptedImpressionTarget>(std::move(name), priority, answer, log_);
     }
     template <class T>
     T Finish(const Engine::Task<T>& task) {
-        host.StepUntil([&] { return task.IsCompleted(); }, 60);
+        host_.StepUntil([&] { return task.IsCompleted(); }, 60);
         EXPECT_TRUE(task.IsCompleted());
         return task.IsCompleted() ? task.Result() : T{};
     }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<TestCrossPromoService> service = std::make_shared<TestCrossPromoService>();
-    CallLog log = std::make_shared<std::vector<std::string>>();
-    std::map<AdUnit, std::shared_ptr<RecordingController>> controllers;
+    std::shared_ptr<TestCrossPromoService> service_ = std::make_shared<TestCrossPromoService>();
+    CallLog log_ = std::make_shared<std::vector<std::string>>();
+    std::map<AdUnit, std::shared_ptr<RecordingController>> controllers_;
 };
 
 // ---- start-up ----
@@ -316,19 +316,19 @@ TEST_F(CrossPromoServiceRun, AMissingOrWrongSourceStopsTheStartUp) {
 TEST_F(CrossPromoServiceRun, StartUpOrdersTheTargetsStartsTheControllersInOrderAndPreparesTheQueues) {
     RecordControllers();
     LogCapture capture;
-    service->Initialize();
-    ASSERT_TRUE(service->IsInitialized());
+    service_->Initialize();
+    ASSERT_TRUE(service_->IsInitialized());
 
     std::vector<int> impressionPriorities, clickPriorities;
-    for (const auto& target : service->ImpressionTargets()) impressionPriorities.push_back(target->Priority());
-    for (const auto& target : service->ClickTargets()) clickPriorities.push_back(target->Priority());
+    for (const auto& target : service_->ImpressionTargets()) impressionPriorities.push_back(target->Priority());
+    for (const auto& target : service_->ClickTargets()) clickPriorities.push_back(target->Priority());
     EXPECT_THAT(impressionPriorities, ElementsAre(1, 0));
     EXPECT_THAT(clickPriorities, ElementsAre(100, 99));
-    EXPECT_TRUE(std::dynamic_pointer_cast<AdFilterAndroid>(service->AdFilter));
-    EXPECT_THAT(*log, ElementsAre("init embedded-square", "init banner", "init interstitial", "init rewarded",
-                                  "init more-games", "init icons"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<AdFilterAndroid>(service_->AdFilter));
+    EXPECT_THAT(*log_, ElementsAre("init embedded-square", "init banner", "init interstitial", "init rewarded",
+                                   "init more-games", "init icons"));
     const auto moreGames =
-        std::dynamic_pointer_cast<MoreGamesController>(service->GetAdUnitController(AdUnit::MoreGames));
+        std::dynamic_pointer_cast<MoreGamesController>(service_->GetAdUnitController(AdUnit::MoreGames));
     ASSERT_TRUE(moreGames && moreGames->GetClickTarget());
     EXPECT_EQ(moreGames->GetClickTarget()->Priority(), 100);
 
@@ -337,29 +337,29 @@ TEST_F(CrossPromoServiceRun, StartUpOrdersTheTargetsStartsTheControllersInOrderA
     EXPECT_TRUE(capture.Contains(LogType::Log, "[CP] current waterfallSource does not support MoreGames."));
     EXPECT_THAT(ScriptedWaterfallSource::calls, ElementsAre("Initialize", "offline cached"));
     // The source's lookup reaches the service's controllers.
-    const auto source = std::dynamic_pointer_cast<ScriptedWaterfallSource>(service->WaterfallsSource);
+    const auto source = std::dynamic_pointer_cast<ScriptedWaterfallSource>(service_->WaterfallsSource);
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->lookup(AdUnit::Banner), controllers[AdUnit::Banner]);
+    EXPECT_EQ(source->lookup(AdUnit::Banner), controllers_[AdUnit::Banner]);
 
-    log->clear();
-    service->Deinitialize();
-    EXPECT_FALSE(service->IsInitialized());
-    EXPECT_THAT(*log, ElementsAre("deinit embedded-square", "deinit banner", "deinit interstitial", "deinit rewarded",
-                                  "deinit more-games", "deinit icons"));
-    EXPECT_THAT(service->ClickTargets(), IsEmpty());
-    EXPECT_THAT(service->ImpressionTargets(), IsEmpty());
+    log_->clear();
+    service_->Deinitialize();
+    EXPECT_FALSE(service_->IsInitialized());
+    EXPECT_THAT(*log_, ElementsAre("deinit embedded-square", "deinit banner", "deinit interstitial", "deinit rewarded",
+                                   "deinit more-games", "deinit icons"));
+    EXPECT_THAT(service_->ClickTargets(), IsEmpty());
+    EXPECT_THAT(service_->ImpressionTargets(), IsEmpty());
 }
 
 TEST_F(CrossPromoServiceRun, WithoutPreparationOnStartNothingIsRequestedUntilTheFirstPrepareWhichRunsOnce) {
     UseConfiguration(R"({"waterfallsSource": "Tests.CrossPromo.ScriptedWaterfallSource", "prepareQueuesOnInit": false,
                          "additionalQueues": ["a", "a", "b"]})");
     LogCapture capture;
-    service->Initialize();
+    service_->Initialize();
     EXPECT_TRUE(capture.Contains(LogType::Log, "[CP] Initialized without queues."));
     EXPECT_FALSE(capture.Contains("[CP] Initialized."));
     EXPECT_THAT(ScriptedWaterfallSource::calls, IsEmpty());
-    service->PrepareQueues();
-    service->PrepareQueues();
+    service_->PrepareQueues();
+    service_->PrepareQueues();
     EXPECT_THAT(ScriptedWaterfallSource::calls, ElementsAre("Initialize", "a", "b", "offline cached"));
     EXPECT_EQ(capture.Count("[CP] Queues preparation has been requested..."), 1);
 }
@@ -370,26 +370,26 @@ TEST_F(CrossPromoServiceRun, TheRefreshLoopRequestsEveryQueueOnceEachDelayOfReal
     UseConfiguration(
         R"({"waterfallsSource": "Tests.CrossPromo.ScriptedWaterfallSource", "waterfallsRefreshDelayHours": 0.5,
                          "additionalQueues": ["a", "offline"], "bannerConfiguration": {"defaultPlacementIdentifier": "top"}})");
-    service->Initialize();
+    service_->Initialize();
     // "offline" named as an additional queue is asked twice here, once plain and once cached.
     EXPECT_THAT(ScriptedWaterfallSource::calls, ElementsAre("Initialize", "a", "offline", "offline cached"));
-    EXPECT_TRUE(service->IsWaterfallRefreshLoopActive());
+    EXPECT_TRUE(service_->IsWaterfallRefreshLoopActive());
     ScriptedWaterfallSource::calls.clear();
-    host.Step(1, 1799.0f);
-    host.Step(1, 0.0f);
+    host_.Step(1, 1799.0f);
+    host_.Step(1, 0.0f);
     EXPECT_THAT(ScriptedWaterfallSource::calls, IsEmpty());
-    host.Step(1, 1.0f);
-    host.Step(1, 0.0f);
+    host_.Step(1, 1.0f);
+    host_.Step(1, 0.0f);
     EXPECT_THAT(ScriptedWaterfallSource::calls, ElementsAre("a", "default", "top", "offline cached"));
-    host.Step(1, 1800.0f);
-    host.Step(1, 0.0f);
+    host_.Step(1, 1800.0f);
+    host_.Step(1, 0.0f);
     EXPECT_EQ(ScriptedWaterfallSource::calls.size(), 8u);
 
-    service->Deinitialize();
-    EXPECT_FALSE(service->IsWaterfallRefreshLoopActive());
+    service_->Deinitialize();
+    EXPECT_FALSE(service_->IsWaterfallRefreshLoopActive());
     ScriptedWaterfallSource::calls.clear();
-    host.Step(1, 3600.0f);
-    host.Step(1, 0.0f);
+    host_.Step(1, 3600.0f);
+    host_.Step(1, 0.0f);
     EXPECT_THAT(ScriptedWaterfallSource::calls, IsEmpty());
 }
 
@@ -397,24 +397,24 @@ TEST_F(CrossPromoServiceRun, ARefreshDelayOfZeroOrNoHostStartsNoLoop) {
     UseConfiguration(
         R"({"waterfallsSource": "Tests.CrossPromo.ScriptedWaterfallSource", "waterfallsRefreshDelayHours": 0})");
     LogCapture capture;
-    service->Initialize();
+    service_->Initialize();
     EXPECT_TRUE(capture.Contains(LogType::Log, "[CP] Waterfall refresh loop is disabled."));
-    EXPECT_FALSE(service->IsWaterfallRefreshLoopActive());
-    service->Deinitialize();
+    EXPECT_FALSE(service_->IsWaterfallRefreshLoopActive());
+    service_->Deinitialize();
 
-    Vantorin::Core::SetServices({service});
+    Vantorin::Core::SetServices({service_});
     UseConfiguration(R"({"waterfallsSource": "Tests.CrossPromo.ScriptedWaterfallSource"})");
-    service->Initialize();
+    service_->Initialize();
     EXPECT_TRUE(
         capture.Contains(LogType::Warning, "[CP] Waterfall refresh loop could not start. Host service is missing."));
-    EXPECT_FALSE(service->IsWaterfallRefreshLoopActive());
+    EXPECT_FALSE(service_->IsWaterfallRefreshLoopActive());
 }
 
 // ---- availability and hand-out ----
 
 TEST_F(CrossPromoServiceRun, AvailabilityFollowsTheOfflineFlagAndTheHandOutFollowsReachability) {
     RecordControllers();
-    service->Initialize();
+    service_->Initialize();
     struct Case {
         const char* name;
         bool offlineFlag;
@@ -427,42 +427,42 @@ TEST_F(CrossPromoServiceRun, AvailabilityFollowsTheOfflineFlagAndTheHandOutFollo
           Case{"flag set, reachable", true, true, "interstitial available offline", "interstitial get p"},
           Case{"flag clear, unreachable", false, false, "interstitial available p", "interstitial get offline"}}) {
         SCOPED_TRACE(c.name);
-        log->clear();
+        log_->clear();
         NetworkHandler::SetOffline(c.offlineFlag);
         Engine::Net::NetworkReachability::Set(c.reachable ? Engine::Net::Reachability::ViaLocalNetwork
                                                           : Engine::Net::Reachability::NotReachable);
-        EXPECT_TRUE(service->IsAdAvailable(AdUnit::Interstitial, "p"));
-        EXPECT_FALSE(service->GetAd(AdUnit::Interstitial, "p"));
-        EXPECT_THAT(*log, ElementsAre(c.asked, c.taken));
-        EXPECT_EQ(service->IsAppOffline(), c.offlineFlag);
+        EXPECT_TRUE(service_->IsAdAvailable(AdUnit::Interstitial, "p"));
+        EXPECT_FALSE(service_->GetAd(AdUnit::Interstitial, "p"));
+        EXPECT_THAT(*log_, ElementsAre(c.asked, c.taken));
+        EXPECT_EQ(service_->IsAppOffline(), c.offlineFlag);
     }
-    log->clear();
+    log_->clear();
     NetworkHandler::SetOffline(false);
     Engine::Net::NetworkReachability::Reset();
-    EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial, ""));
-    EXPECT_TRUE(service->IsAdAvailable(AdUnit::Rewarded));
-    EXPECT_THAT(*log, ElementsAre("rewarded available default"));
+    EXPECT_FALSE(service_->IsAdAvailable(AdUnit::Interstitial, ""));
+    EXPECT_TRUE(service_->IsAdAvailable(AdUnit::Rewarded));
+    EXPECT_THAT(*log_, ElementsAre("rewarded available default"));
 
     // The generic forms take the unit of the exact class; an ad of another class comes back as none.
-    controllers[AdUnit::Banner]->ad = std::make_shared<Banner>("b", std::nullopt, std::nullopt, DisplayedAdInfo());
-    EXPECT_TRUE(service->GetAd<Banner>("p"));
-    controllers[AdUnit::Interstitial]->ad = controllers[AdUnit::Banner]->ad;
-    EXPECT_FALSE(service->GetAd<Interstitial>());
-    EXPECT_THAT(service->GetAdsInBulk<Banner>(2),
-                ElementsAre(controllers[AdUnit::Banner]->ad, controllers[AdUnit::Banner]->ad));
-    EXPECT_FALSE(service->IsFullscreenAdCurrentlyDisplayed());
-    controllers[AdUnit::Rewarded]->fullscreen = true;
-    EXPECT_TRUE(service->IsFullscreenAdCurrentlyDisplayed());
+    controllers_[AdUnit::Banner]->ad = std::make_shared<Banner>("b", std::nullopt, std::nullopt, DisplayedAdInfo());
+    EXPECT_TRUE(service_->GetAd<Banner>("p"));
+    controllers_[AdUnit::Interstitial]->ad = controllers_[AdUnit::Banner]->ad;
+    EXPECT_FALSE(service_->GetAd<Interstitial>());
+    EXPECT_THAT(service_->GetAdsInBulk<Banner>(2),
+                ElementsAre(controllers_[AdUnit::Banner]->ad, controllers_[AdUnit::Banner]->ad));
+    EXPECT_FALSE(service_->IsFullscreenAdCurrentlyDisplayed());
+    controllers_[AdUnit::Rewarded]->fullscreen = true;
+    EXPECT_TRUE(service_->IsFullscreenAdCurrentlyDisplayed());
 }
 
 TEST_F(CrossPromoServiceRun, WithoutConfigurationThereIsNoDefaultPlacementAndUnitsOutsideTheEnumerationAreRefused) {
     RecordControllers();
-    EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial));
-    EXPECT_FALSE(service->GetAd(AdUnit::Interstitial));
-    EXPECT_THAT(*log, IsEmpty());
-    EXPECT_FALSE(service->GetAdUnitConfiguration(AdUnit::Banner));
-    EXPECT_THROW((void)service->GetAdUnitController(static_cast<AdUnit>(6)), Engine::ArgumentOutOfRangeException);
-    EXPECT_THROW((void)service->GetAdUnitConfiguration(static_cast<AdUnit>(-1)), Engine::ArgumentOutOfRangeException);
+    EXPECT_FALSE(service_->IsAdAvailable(AdUnit::Interstitial));
+    EXPECT_FALSE(service_->GetAd(AdUnit::Interstitial));
+    EXPECT_THAT(*log_, IsEmpty());
+    EXPECT_FALSE(service_->GetAdUnitConfiguration(AdUnit::Banner));
+    EXPECT_THROW((void)service_->GetAdUnitController(static_cast<AdUnit>(6)), Engine::ArgumentOutOfRangeException);
+    EXPECT_THROW((void)service_->GetAdUnitConfiguration(static_cast<AdUnit>(-1)), Engine::ArgumentOutOfRangeException);
 }
 
 TEST(CrossPromoAdClasses, EachFormatNamesItsUnitByItsExactClass) {
@@ -488,14 +488,14 @@ TEST_F(CrossPromoServiceRun, TheInstalledAppTestAsksTheFilterUnlessTheAdIgnoresI
     AdData installed;
     installed.internalIdentifier = "com.vantorin.harbourrun";
     installed.name = "Harbour Run";
-    EXPECT_TRUE(service->CanShowAd(installed));
-    service->Initialize();
+    EXPECT_TRUE(service_->CanShowAd(installed));
+    service_->Initialize();
     Engine::Android::SimulatedDevice::SetInstalledPackages({"com.vantorin.harbourrun"});
     Engine::Application::SetPlatform(Engine::DevicePlatform::Android);
-    EXPECT_FALSE(service->CanShowAd(installed));
-    EXPECT_TRUE(service->CanShowAd(AdFilterArgs("com.vantorin.other", "com.vantorin.other")));
+    EXPECT_FALSE(service_->CanShowAd(installed));
+    EXPECT_TRUE(service_->CanShowAd(AdFilterArgs("com.vantorin.other", "com.vantorin.other")));
     installed.ignoreWhitelist = true;
-    EXPECT_TRUE(service->CanShowAd(installed));
+    EXPECT_TRUE(service_->CanShowAd(installed));
 }
 
 // ---- clicks and impressions ----
@@ -524,16 +524,16 @@ TEST_F(CrossPromoServiceRun, AClickGoesDownTheTargetsByPriorityPastErrorsUntilOn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        service->Deinitialize();
+        service_->Deinitialize();
         std::vector<std::shared_ptr<IClickTarget>> targets;
         for (auto [priority, answer] : c.targets)
             targets.push_back(ClickTarget("t" + std::to_string(priority), priority, answer));
-        service->clickTargetsToUse = targets;
-        service->Initialize();
-        log->clear();
+        service_->clickTargetsToUse = targets;
+        service_->Initialize();
+        log_->clear();
         LogCapture capture;
-        EXPECT_EQ(Finish(service->ExecuteClickAsync(AdUnit::Banner, std::make_shared<ScriptedAdInfo>())), c.result);
-        EXPECT_EQ(*log, c.asked);
+        EXPECT_EQ(Finish(service_->ExecuteClickAsync(AdUnit::Banner, std::make_shared<ScriptedAdInfo>())), c.result);
+        EXPECT_EQ(*log_, c.asked);
         EXPECT_EQ(capture.Count(LogType::Warning), c.warnings);
         if (c.warnings) {
             EXPECT_TRUE(capture.Contains(LogType::Warning, "[CP] Click aborted with error: t"));
@@ -542,23 +542,23 @@ TEST_F(CrossPromoServiceRun, AClickGoesDownTheTargetsByPriorityPastErrorsUntilOn
 }
 
 TEST_F(CrossPromoServiceRun, ASplitClickHandsEachTargetTheEndpointsProcessedByTheAd) {
-    service->clickTargetsToUse = std::vector<std::shared_ptr<IClickTarget>>{ClickTarget("first", 2, Answer::False),
-                                                                            ClickTarget("second", 1, Answer::True)};
-    service->Initialize();
-    log->clear();
+    service_->clickTargetsToUse = std::vector<std::shared_ptr<IClickTarget>>{ClickTarget("first", 2, Answer::False),
+                                                                             ClickTarget("second", 1, Answer::True)};
+    service_->Initialize();
+    log_->clear();
     auto info = std::make_shared<ScriptedAdInfo>();
-    EXPECT_TRUE(Finish(service->ExecuteClickAsync(AdUnit::Interstitial, info, "a.b", {"https://t/c"})));
-    EXPECT_THAT(*log, ElementsAre("click first a.b https://t/c", "click second a.b https://t/c"));
+    EXPECT_TRUE(Finish(service_->ExecuteClickAsync(AdUnit::Interstitial, info, "a.b", {"https://t/c"})));
+    EXPECT_THAT(*log_, ElementsAre("click first a.b https://t/c", "click second a.b https://t/c"));
 }
 
 TEST_F(CrossPromoServiceRun, OnAndroidAnUnsupportedStoreFailsTheAndroidTargetAndTheWebTargetOpensThePage) {
-    service->Initialize();
+    service_->Initialize();
     Engine::Application::SetPlatform(Engine::DevicePlatform::Android);
     auto info = std::make_shared<ScriptedAdInfo>();
     info->vendorBundleId = "X";
     info->webUrl = "https://harbourrun.example";
     LogCapture capture;
-    EXPECT_TRUE(Finish(service->ExecuteClickAsync(AdUnit::Interstitial, info)));
+    EXPECT_TRUE(Finish(service_->ExecuteClickAsync(AdUnit::Interstitial, info)));
     EXPECT_TRUE(capture.Contains(
         LogType::Error,
         "[CP] Could not execute target on Android due to exception: Store no supported! Vendor bundle id: X."));
@@ -567,73 +567,73 @@ TEST_F(CrossPromoServiceRun, OnAndroidAnUnsupportedStoreFailsTheAndroidTargetAnd
 
 TEST_F(CrossPromoServiceRun, AnImpressionAdvancesTheQueueThenAsksTheTargetsUntilOneSucceeds) {
     RecordControllers();
-    service->impressionTargetsToUse = std::vector<std::shared_ptr<IImpressionTarget>>{
+    service_->impressionTargetsToUse = std::vector<std::shared_ptr<IImpressionTarget>>{
         ImpressionTarget("low", 0, Answer::True), ImpressionTarget("high", 5, Answer::False),
         ImpressionTarget("mid", 1, Answer::True)};
-    service->Initialize();
-    log->clear();
+    service_->Initialize();
+    log_->clear();
     auto info = std::make_shared<ScriptedAdInfo>();
     info->placementIdentifier = "p";
-    service->ExecuteImpression(AdUnit::Banner, info, true);
-    EXPECT_THAT(*log, ElementsAre("banner advance p", "impress high", "impress mid"));
-    log->clear();
-    service->ExecuteImpression(AdUnit::Banner, info, false);
-    service->ExecuteImpression(info, {"https://t/i"});
-    service->ExecuteImpression(info, {"https://t/i"}, false);
+    service_->ExecuteImpression(AdUnit::Banner, info, true);
+    EXPECT_THAT(*log_, ElementsAre("banner advance p", "impress high", "impress mid"));
+    log_->clear();
+    service_->ExecuteImpression(AdUnit::Banner, info, false);
+    service_->ExecuteImpression(info, {"https://t/i"});
+    service_->ExecuteImpression(info, {"https://t/i"}, false);
     EXPECT_THAT(
-        *log, ElementsAre("impress high", "impress mid", "impress high https://t/i processed",
-                          "impress mid https://t/i processed", "impress high https://t/i", "impress mid https://t/i"));
+        *log_, ElementsAre("impress high", "impress mid", "impress high https://t/i processed",
+                           "impress mid https://t/i processed", "impress high https://t/i", "impress mid https://t/i"));
 }
 
 TEST_F(CrossPromoServiceRun, AnImpressionErrorEndsThatImpressionWithAWarning) {
     RecordControllers();
-    service->impressionTargetsToUse = std::vector<std::shared_ptr<IImpressionTarget>>{
+    service_->impressionTargetsToUse = std::vector<std::shared_ptr<IImpressionTarget>>{
         ImpressionTarget("broken", 1, Answer::Throw), ImpressionTarget("next", 0, Answer::True)};
-    service->Initialize();
-    log->clear();
+    service_->Initialize();
+    log_->clear();
     LogCapture capture;
-    service->ExecuteImpression(AdUnit::Banner, std::make_shared<ScriptedAdInfo>(), false);
-    service->ExecuteImpression(std::make_shared<ScriptedAdInfo>(), {"u"});
+    service_->ExecuteImpression(AdUnit::Banner, std::make_shared<ScriptedAdInfo>(), false);
+    service_->ExecuteImpression(std::make_shared<ScriptedAdInfo>(), {"u"});
     EXPECT_THAT(capture.messages(LogType::Warning),
                 ElementsAre("[cp] Error when processing impression: broken broke.",
                             "[CP] Error when processing impression: broken broke."));
-    EXPECT_THAT(*log, ElementsAre("impress broken", "impress broken u processed"));
+    EXPECT_THAT(*log_, ElementsAre("impress broken", "impress broken u processed"));
 
     // Stepping a queue on without a placement is a misuse; raised, it ends the impression before any target.
     Vantorin::Exceptions::Initialize(nullptr);
-    log->clear();
+    log_->clear();
     auto info = std::make_shared<ScriptedAdInfo>();
     info->placementIdentifier = "";
-    service->ExecuteImpression(AdUnit::Interstitial, info, true);
-    EXPECT_THAT(*log, ElementsAre("interstitial advance "));
+    service_->ExecuteImpression(AdUnit::Interstitial, info, true);
+    EXPECT_THAT(*log_, ElementsAre("interstitial advance "));
     EXPECT_TRUE(capture.Contains(
         LogType::Warning, "[cp] Error when processing impression: Value cannot be null. (Parameter 'placement')."));
 }
 
 TEST_F(CrossPromoServiceRun, AStartedImpressionKeepsWhatItUsesAliveAfterTheServiceIsGone) {
     auto pendingTarget = ImpressionTarget("pending", 1, Answer::Pending);
-    service->impressionTargetsToUse =
+    service_->impressionTargetsToUse =
         std::vector<std::shared_ptr<IImpressionTarget>>{pendingTarget, ImpressionTarget("next", 0, Answer::True)};
-    service->Initialize();
-    log->clear();
-    service->ExecuteImpression(AdUnit::Banner, std::make_shared<ScriptedAdInfo>(), false);
-    service->Deinitialize();
+    service_->Initialize();
+    log_->clear();
+    service_->ExecuteImpression(AdUnit::Banner, std::make_shared<ScriptedAdInfo>(), false);
+    service_->Deinitialize();
     Vantorin::Core::ResetForTests();
-    service.reset();
+    service_.reset();
     pendingTarget->pending.SetResult(false);
-    host.Step(2);
-    EXPECT_THAT(*log, ElementsAre("impress pending", "deinit pending", "deinit next", "impress next"));
+    host_.Step(2);
+    EXPECT_THAT(*log_, ElementsAre("impress pending", "deinit pending", "deinit next", "impress next"));
 }
 
 // ---- advertising id and selector data ----
 
 TEST_F(CrossPromoServiceRun, TheAdvertisingIdComesFromItsServiceWhenValidAndIsCached) {
     LogCapture capture;
-    EXPECT_EQ(Finish(service->GetAdvertisingId()), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(Finish(service_->GetAdvertisingId()), "00000000-0000-0000-0000-000000000000");
     EXPECT_TRUE(capture.Contains(LogType::Log, "[CP] Advertisement service was not available."));
 
     auto advertisingId = std::make_shared<ScriptedAdvertisingIdService>();
-    Vantorin::Core::SetServices({hostService, service, advertisingId});
+    Vantorin::Core::SetServices({hostService_, service_, advertisingId});
     struct Case {
         bool supported;
         const char* id;
@@ -645,24 +645,24 @@ TEST_F(CrossPromoServiceRun, TheAdvertisingIdComesFromItsServiceWhenValidAndIsCa
           Case{true, "gaid-3", "limited", "gaid-1"}, Case{true, "gaid-4", "", "gaid-4"}}) {
         SCOPED_TRACE(c.id);
         advertisingId->answer = {c.supported, c.id, Vantorin::Privacy::ConsentStatus::Granted, c.error};
-        EXPECT_EQ(Finish(service->GetAdvertisingId()), c.expected);
-        EXPECT_EQ(service->CachedAdvertisingId, c.expected);
+        EXPECT_EQ(Finish(service_->GetAdvertisingId()), c.expected);
+        EXPECT_EQ(service_->CachedAdvertisingId, c.expected);
     }
 }
 
 TEST_F(CrossPromoServiceRun, SelectorDataNeedsTheSourceAndReportsWhenItHasNone) {
     LogCapture capture;
-    EXPECT_FALSE(Finish(service->GetPatternSelectorDataAsync(AdUnit::Interstitial, {})));
+    EXPECT_FALSE(Finish(service_->GetPatternSelectorDataAsync(AdUnit::Interstitial, {})));
     EXPECT_TRUE(capture.Contains(LogType::Error, "[CP] Waterfall source is not initialized."));
 
-    service->Initialize();
-    EXPECT_FALSE(Finish(service->GetPatternSelectorDataAsync(AdUnit::Interstitial, {})));
+    service_->Initialize();
+    EXPECT_FALSE(Finish(service_->GetPatternSelectorDataAsync(AdUnit::Interstitial, {})));
     EXPECT_TRUE(capture.Contains(
         LogType::Warning,
         "[CP] Waterfall source returned null selector data for ad unit Interstitial and queue default."));
     ScriptedWaterfallSource::selectorData = std::make_shared<SelectorData>();
     ScriptedWaterfallSource::selectorData->defaultPattern = "mcm";
-    const auto data = Finish(service->GetPatternSelectorDataAsync(AdUnit::Rewarded, "side", {}));
+    const auto data = Finish(service_->GetPatternSelectorDataAsync(AdUnit::Rewarded, "side", {}));
     ASSERT_TRUE(data);
     EXPECT_EQ(data->defaultPattern, "mcm");
     EXPECT_THAT(ScriptedWaterfallSource::calls, ::testing::Contains("selector data side"));

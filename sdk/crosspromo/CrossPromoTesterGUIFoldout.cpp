@@ -45,7 +45,7 @@ std::string CrossPromoTesterGUIFoldout::GetAdUnitName(AdUnit adUnit) {
 void CrossPromoTesterGUIFoldout::FillContent(TesterGUI::IElementFactory& source) {
     service = Core::GetService<CrossPromoService>();
     // A factory of our own over the section: the overlay may drop the one it handed us.
-    factory = source.GetFactory(source.Content());
+    factory_ = source.GetFactory(source.Content());
     placement = "default";
 
     std::vector<std::string> queues{"default", "offline"};
@@ -54,20 +54,20 @@ void CrossPromoTesterGUIFoldout::FillContent(TesterGUI::IElementFactory& source)
             config ? config->GetDeserializedPropertyTree<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigKey())
                    : nullptr)
         queues.insert(queues.end(), node->additionalQueues.begin(), node->additionalQueues.end());
-    AddLabel(*factory, "Placement");
+    AddLabel(*factory_, "Placement");
     AddDropdownField(
-        *factory, "", [this](const std::string& chosen) { placement = chosen; }, queues, 0);
+        *factory_, "", [this](const std::string& chosen) { placement = chosen; }, queues, 0);
 
-    AddLabel(*factory, "Show ads");
-    AddButton(*factory, "Show " + GetAdUnitName(AdUnit::Rewarded), [this] { ShowAd(AdUnit::Rewarded); });
-    AddButton(*factory, "Show " + GetAdUnitName(AdUnit::Interstitial), [this] { ShowAd(AdUnit::Interstitial); });
-    AddButton(*factory, "Show Banner", [this] { ShowBanner(); });
-    AddButton(*factory, "Hide Banner", [this] { HideBanner(); });
-    AddButton(*factory, "Show " + GetAdUnitName(AdUnit::MoreGames), [this] { ShowAd(AdUnit::MoreGames); });
+    AddLabel(*factory_, "Show ads");
+    AddButton(*factory_, "Show " + GetAdUnitName(AdUnit::Rewarded), [this] { ShowAd(AdUnit::Rewarded); });
+    AddButton(*factory_, "Show " + GetAdUnitName(AdUnit::Interstitial), [this] { ShowAd(AdUnit::Interstitial); });
+    AddButton(*factory_, "Show Banner", [this] { ShowBanner(); });
+    AddButton(*factory_, "Hide Banner", [this] { HideBanner(); });
+    AddButton(*factory_, "Show " + GetAdUnitName(AdUnit::MoreGames), [this] { ShowAd(AdUnit::MoreGames); });
 
-    AddLabel(*factory, "Check availability");
+    AddLabel(*factory_, "Check availability");
     for (const AdUnit unit : {AdUnit::Rewarded, AdUnit::Interstitial, AdUnit::Banner, AdUnit::MoreGames})
-        AddButton(*factory, "Check " + GetAdUnitName(unit) + " Availability",
+        AddButton(*factory_, "Check " + GetAdUnitName(unit) + " Availability",
                   [this, unit] { CheckAvailability(unit); });
 }
 
@@ -76,10 +76,10 @@ void CrossPromoTesterGUIFoldout::ShowAd(AdUnit adUnit) {
     // Without the service there is no ad, as when none is available.
     const auto ad = service ? service->GetAd(adUnit, placement) : nullptr;
     if (!ad) {
-        LogInfo(factory, name + ": no ad");
+        LogInfo(factory_, name + ": no ad");
         return;
     }
-    ReportEvents(*ad, factory, name);
+    ReportEvents(*ad, factory_, name);
     ad->Show();
 }
 
@@ -87,16 +87,16 @@ void CrossPromoTesterGUIFoldout::ShowBanner() {
     const auto ad = service ? service->GetAd(AdUnit::Banner) : nullptr;
     banner = std::dynamic_pointer_cast<Banner>(ad);
     if (!ad) {
-        LogInfo(factory, "No banner");
+        LogInfo(factory_, "No banner");
         return;
     }
-    ReportEvents(*ad, factory, "Banner");
+    ReportEvents(*ad, factory_, "Banner");
     if (banner) banner->Show();
 }
 
 void CrossPromoTesterGUIFoldout::HideBanner() {
     if (!banner) {
-        LogInfo(factory, "No Banner");
+        LogInfo(factory_, "No Banner");
         return;
     }
     banner->Hide();
@@ -105,7 +105,7 @@ void CrossPromoTesterGUIFoldout::HideBanner() {
 void CrossPromoTesterGUIFoldout::CheckAvailability(AdUnit adUnit) {
     const auto current = Core::GetService<CrossPromoService>();
     const bool available = current && current->IsAdAvailable(adUnit, placement);
-    LogInfo(factory, "[CrossPromo] " + GetAdUnitName(adUnit) + " available? " + (available ? "True" : "False"));
+    LogInfo(factory_, "[CrossPromo] " + GetAdUnitName(adUnit) + " available? " + (available ? "True" : "False"));
 }
 
 }  // namespace Vantorin::CrossPromo

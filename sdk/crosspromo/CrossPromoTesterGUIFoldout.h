@@ -37,7 +37,7 @@ private:
     std::string placement = "default";
     std::shared_ptr<CrossPromoService> service;
     std::shared_ptr<Banner> banner;
-    std::shared_ptr<TesterGUI::IElementFactory> factory;
+    std::shared_ptr<TesterGUI::IElementFactory> factory_;
 };
 
 }  // namespace Vantorin::CrossPromo

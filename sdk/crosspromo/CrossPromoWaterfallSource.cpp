@@ -186,7 +186,7 @@ void CrossPromoWaterfallSource::Initialize(ControllerLookup getAdController) {
     // at every start.
     std::weak_ptr<CrossPromoWaterfallSource> weak = weak_from_this();
     consentService = consent;
-    consentSubscription = consent->ConsentChanged().Add([weak](ConsentType type) {
+    consentSubscription_ = consent->ConsentChanged().Add([weak](ConsentType type) {
         if (const auto self = weak.lock()) self->OnConsentChanged(type);
     });
 }
@@ -395,7 +395,7 @@ void CrossPromoWaterfallSource::ProcessQueueResponse(const std::string& queueNam
             Log::WarningFormat("{0} No Fill. Response for {1} was successful, but the queue is empty.", Prefix,
                                std::string(unit.label));
     }
-    isInitialized = true;
+    isInitialized_ = true;
 }
 
 void CrossPromoWaterfallSource::ProcessResponse(const CrossPromoQueue& queue, AdUnit adUnit,
@@ -622,9 +622,9 @@ void CrossPromoWaterfallSource::Deinitialize() {
         pendingQueues.clear();
     }
     shouldDeferNonOfflineQueueRequests = true;
-    if (consentSubscription) {
-        if (const auto consent = consentService.lock()) consent->ConsentChanged().Remove(*consentSubscription);
-        consentSubscription.reset();
+    if (consentSubscription_) {
+        if (const auto consent = consentService.lock()) consent->ConsentChanged().Remove(*consentSubscription_);
+        consentSubscription_.reset();
     }
 }
 

@@ -49,7 +49,7 @@ public:
     static constexpr const char* BigInteractiveIconsFormat = "bigInteractiveIconsFormat";
     static constexpr const char* SmallInteractiveIconsFormat = "smallInteractiveIconsFormat";
 
-    bool IsInitialized() const override { return isInitialized; }
+    bool IsInitialized() const override { return isInitialized_; }
     void Initialize(ControllerLookup getAdController) override;
     void PrepareQueueByName(const std::string& queueName, bool cache) override;
     void Deinitialize() override;
@@ -106,9 +106,9 @@ private:
     std::mutex pendingQueuesLock;
     std::set<std::string> pendingQueues;
     bool shouldDeferNonOfflineQueueRequests = true;
-    bool isInitialized = false;
+    bool isInitialized_ = false;
     std::weak_ptr<Privacy::IConsentService> consentService;
-    std::optional<::Engine::EventToken> consentSubscription;
+    std::optional<::Engine::EventToken> consentSubscription_;
 };
 
 // Adds the source, its configuration node and the more-games answer to the type registry.

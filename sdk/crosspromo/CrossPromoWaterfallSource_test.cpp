@@ -75,10 +75,10 @@ public:
     QueueServer() {
         server.server().Post(R"(/api/runtime/.*)",
                              [this](const httplib::Request& request, httplib::Response& response) {
-                                 std::lock_guard lock(mutex);
-                                 bodies[request.path].push_back(request.body);
-                                 const auto answer = answers.find(request.path);
-                                 if (answer == answers.end()) {
+                                 std::lock_guard lock(mutex_);
+                                 bodies_[request.path].push_back(request.body);
+                                 const auto answer = answers_.find(request.path);
+                                 if (answer == answers_.end()) {
                                      response.status = 204;
                                      return;
                                  }
@@ -91,12 +91,12 @@ public:
         server.Start();
     }
     void Answer(const std::string& path, std::string text) {
-        std::lock_guard lock(mutex);
-        answers[path] = std::move(text);
+        std::lock_guard lock(mutex_);
+        answers_[path] = std::move(text);
     }
     std::vector<std::string> Bodies(const std::string& path) {
-        std::lock_guard lock(mutex);
-        return bodies[path];
+        std::lock_guard lock(mutex_);
+        return bodies_[path];
     }
     // The queue names asked, in arrival order.
     std::vector<std::string> QueueNames() {
@@ -111,9 +111,9 @@ public:
     Engine::Testing::LocalHttpServer server;
 
 private:
-    std::mutex mutex;
-    std::map<std::string, std::vector<std::string>> bodies;
-    std::map<std::string, std::string> answers;
+    std::mutex mutex_;
+    std::map<std::string, std::vector<std::string>> bodies_;
+    std::map<std::string, std::string> answers_;
 };
 
 class ScriptedAdvertisingIdService : public Vantorin::AdvertisingId::IAdvertisingIdService {
@@ -172,21 +172,21 @@ protected:
         Engine::SystemInfo::SetDeviceModel("Pixel 8");
         Engine::Render::Screen::SetResolution(1920, 1080);
         Vantorin::SystemLocaleProvider::SetRegionInfo(Engine::RegionInfo::GetRegionInfo("DE"));
-        hostService->Initialize();
-        consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unknown)};
+        hostService_->Initialize();
+        consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unknown)};
         UseServices(true);
         UseConfiguration("");
         for (AdUnit unit :
              {AdUnit::EmbeddedSquare, AdUnit::Banner, AdUnit::Interstitial, AdUnit::Rewarded, AdUnit::InteractiveIcon})
-            controllers[unit] = std::make_shared<RecordingUnitController>();
+            controllers_[unit] = std::make_shared<RecordingUnitController>();
     }
     ~WaterfallSourceRun() override {
-        if (source) source->Deinitialize();
+        if (source_) source_->Deinitialize();
         Settle();
         NetworkHandler::Client().timeoutSeconds = 30;
         NetworkHandler::SetOffline(false);
         CrossPromoWaterfallSource::ForgetCachedResponsesForTests();
-        if (hostService->IsInitialized()) hostService->Deinitialize();
+        if (hostService_->IsInitialized()) hostService_->Deinitialize();
         Vantorin::Core::ResetForTests();
         Vantorin::SystemLocaleProvider::ResetForTests();
         Engine::Render::Screen::Reset();
@@ -194,12 +194,14 @@ protected:
 
     void UseServices(bool withConsent) {
         if (withConsent)
-            Vantorin::Core::SetServices({hostService, consent, advertisingIdService, crossPromoService});
+            Vantorin::Core::SetServices({hostService_, consent_, advertisingIdService_, crossPromoService_});
         else
-            Vantorin::Core::SetServices({hostService, crossPromoService});
+            Vantorin::Core::SetServices({hostService_, crossPromoService_});
     }
     // Members added to the source's node, which points at the local server.
-    void UseConfiguration(const std::string& extraMembers) { UseConfigurationFor(server.server.Url(""), extraMembers); }
+    void UseConfiguration(const std::string& extraMembers) {
+        UseConfigurationFor(server_.server.Url(""), extraMembers);
+    }
     void UseConfigurationFor(const std::string& url, const std::string& extraMembers) {
         const std::string json =
             R"({"CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" + url +
@@ -209,16 +211,16 @@ protected:
             std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
     }
     void Start() {
-        source = std::make_shared<CrossPromoWaterfallSource>();
-        auto lookup = controllers;
-        source->Initialize([lookup](AdUnit unit) -> std::shared_ptr<IAdUnitController> {
+        source_ = std::make_shared<CrossPromoWaterfallSource>();
+        auto lookup = controllers_;
+        source_->Initialize([lookup](AdUnit unit) -> std::shared_ptr<IAdUnitController> {
             const auto found = lookup.find(unit);
             return found == lookup.end() ? nullptr : found->second;
         });
     }
     void SetConsent(ConsentStatus status) {
-        consent->records = {Consent(ConsentType::AdvertisingIdentifier, status)};
-        consent->changed.Raise(ConsentType::AdvertisingIdentifier);
+        consent_->records = {Consent(ConsentType::AdvertisingIdentifier, status)};
+        consent_->changed.Raise(ConsentType::AdvertisingIdentifier);
     }
     // Frames until `condition` holds; the clock stands still while an exchange is on the wire.
     bool WaitFor(const std::function<bool()>& condition, double seconds = 5.0) {
@@ -226,12 +228,12 @@ protected:
         for (int guard = 0; guard < 200000; ++guard) {
             if (condition()) return true;
             if (HttpClient::ActiveRequests() > 0) {
-                host.Step(1, 0.0f);
+                host_.Step(1, 0.0f);
                 std::this_thread::sleep_for(200us);
                 continue;
             }
             if (Engine::Time::realtimeSinceStartup() >= end) return condition();
-            host.Step(1, 1.0f / 60.0f);
+            host_.Step(1, 1.0f / 60.0f);
         }
         return condition();
     }
@@ -239,24 +241,24 @@ protected:
         WaitFor([] { return HttpClient::ActiveRequests() == 0; }, 0.5);
     }
     std::vector<WaterfallEntry> Last(AdUnit unit) {
-        const auto& received = controllers[unit]->received;
+        const auto& received = controllers_[unit]->received;
         return received.empty() ? std::vector<WaterfallEntry>{} : received.back();
     }
     std::filesystem::path CacheFile(const std::string& queue) const {
-        return host.dataPath() / CrossPromoWaterfallSource::CacheFileName(queue);
+        return host_.dataPath() / CrossPromoWaterfallSource::CacheFileName(queue);
     }
 
-    Engine::Testing::TestHost host;
-    QueueServer server;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::TestHost host_;
+    QueueServer server_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<Vantorin::Privacy::Testing::ScriptedConsentService> consent =
+    std::shared_ptr<Vantorin::Privacy::Testing::ScriptedConsentService> consent_ =
         std::make_shared<Vantorin::Privacy::Testing::ScriptedConsentService>();
-    std::shared_ptr<ScriptedAdvertisingIdService> advertisingIdService =
+    std::shared_ptr<ScriptedAdvertisingIdService> advertisingIdService_ =
         std::make_shared<ScriptedAdvertisingIdService>();
-    std::shared_ptr<CrossPromoService> crossPromoService = std::make_shared<CrossPromoService>();
-    std::map<AdUnit, std::shared_ptr<RecordingUnitController>> controllers;
-    std::shared_ptr<CrossPromoWaterfallSource> source;
+    std::shared_ptr<CrossPromoService> crossPromoService_ = std::make_shared<CrossPromoService>();
+    std::map<AdUnit, std::shared_ptr<RecordingUnitController>> controllers_;
+    std::shared_ptr<CrossPromoWaterfallSource> source_;
 };
 
 // ---- consent gate ----
@@ -264,21 +266,21 @@ protected:
 TEST_F(WaterfallSourceRun, QueuesOtherThanOfflineWaitForTheAdvertisingIdentifierConsent) {
     LogCapture log;
     Start();
-    source->PrepareQueueByName("a", false);
-    source->PrepareQueueByName("a", false);
-    source->PrepareQueueByName("offline", true);
-    ASSERT_TRUE(WaitFor([&] { return server.QueueNames().size() == 1; }));
-    EXPECT_THAT(server.QueueNames(), ElementsAre("offline"));
+    source_->PrepareQueueByName("a", false);
+    source_->PrepareQueueByName("a", false);
+    source_->PrepareQueueByName("offline", true);
+    ASSERT_TRUE(WaitFor([&] { return server_.QueueNames().size() == 1; }));
+    EXPECT_THAT(server_.QueueNames(), ElementsAre("offline"));
     EXPECT_EQ(
         log.Count("[CPWaterfallSource] Deferring queue a request until advertising identifier consent is resolved."),
         1);
 
     SetConsent(ConsentStatus::Denied);
-    ASSERT_TRUE(WaitFor([&] { return server.QueueNames().size() == 3; }));
-    const auto names = server.QueueNames();
+    ASSERT_TRUE(WaitFor([&] { return server_.QueueNames().size() == 3; }));
+    const auto names = server_.QueueNames();
     EXPECT_THAT(std::vector<std::string>(names.begin() + 1, names.end()),
                 ::testing::UnorderedElementsAre("a", "default"));
-    for (const auto& body : server.Bodies("/api/runtime/queue")) {
+    for (const auto& body : server_.Bodies("/api/runtime/queue")) {
         EXPECT_THAT(body, HasSubstr(std::string("\"idfa\":\"") + Zero + "\",\"idfv\":\"\",\"gaid\":\"" + Zero + "\""));
     }
     SetConsent(ConsentStatus::Denied);
@@ -307,15 +309,15 @@ TEST_F(WaterfallSourceRun, TheAdvertisingIdGoesOutOnceKnownAndAFailedFetchRunsNo
         SCOPED_TRACE(c.name);
         QueueServer fresh;
         UseConfigurationFor(fresh.server.Url(""), "");
-        advertisingIdService->answer.IsSupported = true;
-        advertisingIdService->answer.Id = "0123-id";
-        consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Granted)};
+        advertisingIdService_->answer.IsSupported = true;
+        advertisingIdService_->answer.Id = "0123-id";
+        consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Granted)};
         if (c.withCrossPromoService)
             UseServices(c.withConsentService);
         else
-            Vantorin::Core::SetServices({hostService});
+            Vantorin::Core::SetServices({hostService_});
         if (!c.withConsentService && c.withCrossPromoService)
-            Vantorin::Core::SetServices({hostService, advertisingIdService, crossPromoService});
+            Vantorin::Core::SetServices({hostService_, advertisingIdService_, crossPromoService_});
         LogCapture log;
         Start();
         WaitFor([&] { return fresh.QueueNames().size() >= c.requests && c.requests > 0; }, 2.0);
@@ -324,39 +326,39 @@ TEST_F(WaterfallSourceRun, TheAdvertisingIdGoesOutOnceKnownAndAFailedFetchRunsNo
         if (c.requests > 0) {
             EXPECT_THAT(fresh.Bodies("/api/runtime/queue")[0], HasSubstr(std::string("\"idfa\":\"") + c.idfa + "\""));
         }
-        source->Deinitialize();
+        source_->Deinitialize();
         Settle();
     }
 }
 
 TEST_F(WaterfallSourceRun, AfterANewStartOnlyTheNewSourceHearsConsentChanges) {
     Start();
-    const auto old = source;
+    const auto old = source_;
     old->Deinitialize();
     Start();
     {
         LogCapture log;
         SetConsent(ConsentStatus::Denied);
-        ASSERT_TRUE(WaitFor([&] { return server.QueueNames().size() == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return server_.QueueNames().size() == 1; }));
         EXPECT_EQ(log.Count("[CPWaterfallSource] Processing consent status change, new status is Denied."), 1);
     }
-    EXPECT_THAT(server.QueueNames(), ElementsAre("default"));
+    EXPECT_THAT(server_.QueueNames(), ElementsAre("default"));
 }
 
 TEST_F(WaterfallSourceRun, WithEveryUnitSwitchedOffNothingIsAsked) {
     UseConfiguration(
         R"("queryForBanners": false, "queryForEmbeddedSquare": false, "queryForInterstitials": false, "queryForRewarded": false,
                         "queryForInteractiveIcons": false)");
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
     LogCapture log;
     Start();
-    source->PrepareQueueByName("a", false);
-    source->PrepareQueueByName("offline", true);
-    auto selector = source->GetPatternSelectorDataAsync(AdUnit::Interstitial, "default", {}, std::nullopt);
+    source_->PrepareQueueByName("a", false);
+    source_->PrepareQueueByName("offline", true);
+    auto selector = source_->GetPatternSelectorDataAsync(AdUnit::Interstitial, "default", {}, std::nullopt);
     EXPECT_TRUE(selector.IsCompleted());
     EXPECT_EQ(selector.Result(), nullptr);
     Settle();
-    EXPECT_THAT(server.QueueNames(), IsEmpty());
+    EXPECT_THAT(server_.QueueNames(), IsEmpty());
     EXPECT_EQ(log.Count("[CPWaterfallSource] No ad units are supported. Please check the configuration."), 1);
 }
 
@@ -379,7 +381,7 @@ TEST_F(WaterfallSourceRun, TheQueryNamesThisDeviceAndItsStore) {
         {"debug emulating samsung", "com.android.vending", true, 2,
          R"("osType":"samsung","osVersion":"Android OS 14 / API-34","deviceMemory":0,"userAgent":"","supportedClickTargets":["android","samsung","web"])"},
     };
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QueueServer fresh;
@@ -397,7 +399,7 @@ TEST_F(WaterfallSourceRun, TheQueryNamesThisDeviceAndItsStore) {
                 R"(","userCountry":"DE","userRegion":"DE","resolution":{"width":1920,"height":1080},)" +
                 c.osTypeAndTargets +
                 R"(,"adUnits":["banner","embedded","rewarded","interstitial","interactiveIcons"],"deviceModel":"Pixel 8"})");
-        source->Deinitialize();
+        source_->Deinitialize();
         Settle();
     }
     Engine::Application::SetDebugBuild(true);
@@ -418,10 +420,10 @@ TEST_F(WaterfallSourceRun, TheOfflineQueueKeepsItsLastAnswerOnDiskAndFallsBackTo
         SCOPED_TRACE("no connection, no file");
         UseConfigurationFor("http://127.0.0.1:" + std::to_string(Engine::Testing::UnusedLocalPort()), "");
         Start();
-        source->PrepareQueueByName("offline", true);
+        source_->PrepareQueueByName("offline", true);
         Settle();
-        EXPECT_TRUE(controllers[AdUnit::Banner]->received.empty());
-        source->Deinitialize();
+        EXPECT_TRUE(controllers_[AdUnit::Banner]->received.empty());
+        source_->Deinitialize();
     }
     {
         SCOPED_TRACE("no connection, a file");
@@ -429,22 +431,22 @@ TEST_F(WaterfallSourceRun, TheOfflineQueueKeepsItsLastAnswerOnDiskAndFallsBackTo
         std::ofstream(CacheFile("a")) << answer;
         const int started = HttpClient::StartedRequests();
         Start();
-        source->PrepareQueueByName("offline", true);
-        ASSERT_TRUE(WaitFor([&] { return !controllers[AdUnit::Banner]->received.empty(); }));
+        source_->PrepareQueueByName("offline", true);
+        ASSERT_TRUE(WaitFor([&] { return !controllers_[AdUnit::Banner]->received.empty(); }));
         EXPECT_EQ(HttpClient::StartedRequests() - started, 1) << "a cached query makes a single attempt";
         EXPECT_EQ(Last(AdUnit::Banner).at(0).targetPlacement, "offline");
-        source->Deinitialize();
+        source_->Deinitialize();
     }
     {
         SCOPED_TRACE("an answer replaces the file; other queues leave theirs alone");
         UseConfiguration("");
         const std::string fresh = R"({"productId":"com.vantorin.tollmere","queues":[]})";
-        server.Answer("/api/runtime/queue", fresh);
-        consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
+        server_.Answer("/api/runtime/queue", fresh);
+        consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
         Start();
-        source->PrepareQueueByName("offline", true);
-        source->PrepareQueueByName("a", false);
-        ASSERT_TRUE(WaitFor([&] { return server.QueueNames().size() == 3; }));
+        source_->PrepareQueueByName("offline", true);
+        source_->PrepareQueueByName("a", false);
+        ASSERT_TRUE(WaitFor([&] { return server_.QueueNames().size() == 3; }));
         Settle();
         EXPECT_EQ(ReadFile(CacheFile("offline")), fresh);
         EXPECT_EQ(ReadFile(CacheFile("a")), answer);
@@ -454,12 +456,12 @@ TEST_F(WaterfallSourceRun, TheOfflineQueueKeepsItsLastAnswerOnDiskAndFallsBackTo
 // ---- conversion ----
 
 TEST_F(WaterfallSourceRun, AnswersBecomeOneEntryListPerUnit) {
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
     Engine::Application::SetInstallerName("com.amazon.venezia");
-    server.Answer("/api/runtime/queue", Fixture("source-all-units.json"));
+    server_.Answer("/api/runtime/queue", Fixture("source-all-units.json"));
     LogCapture log;
     Start();
-    ASSERT_TRUE(WaitFor([&] { return source->IsInitialized(); }));
+    ASSERT_TRUE(WaitFor([&] { return source_->IsInitialized(); }));
     Engine::Application::SetInstallerName("");
 
     const auto banners = Last(AdUnit::Banner);
@@ -497,7 +499,7 @@ TEST_F(WaterfallSourceRun, AnswersBecomeOneEntryListPerUnit) {
     ASSERT_EQ(Last(AdUnit::Rewarded).size(), 1u);
     EXPECT_EQ(Last(AdUnit::Rewarded)[0].contents[0]->HtmlAsset()->AssetInfo->adUnitFormat, "htmlRewardedFormat");
 
-    auto selector = source->GetPatternSelectorDataAsync(AdUnit::Interstitial, "default", {}, std::nullopt);
+    auto selector = source_->GetPatternSelectorDataAsync(AdUnit::Interstitial, "default", {}, std::nullopt);
     ASSERT_TRUE(selector.IsCompleted());
     ASSERT_NE(selector.Result(), nullptr);
     EXPECT_EQ(selector.Result()->defaultPattern, "ccm");
@@ -507,14 +509,14 @@ TEST_F(WaterfallSourceRun, APortraitScreenPairsPortraitHtmlWithLandscapeVideoOnl
     // A square screen set to landscape counts as landscape.
     Engine::Render::Screen::SetResolution(1000, 1000);
     Engine::Render::Screen::SetOrientation(Engine::Render::ScreenOrientation::LandscapeRight);
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
-    server.Answer("/api/runtime/queue",
-                  R"({"productId":"com.vantorin.tollmere","queues":[{"adUnit":"interstitial","queue":[
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
+    server_.Answer("/api/runtime/queue",
+                   R"({"productId":"com.vantorin.tollmere","queues":[{"adUnit":"interstitial","queue":[
         {"productName":"p","productId":"p","assets":[{"url":"/files/h","adUnitFormat":"htmlInterstitialFormat"},
          {"url":"/files/v","adUnitFormat":"videoInterstitialFormatLandscape"}],
          "clickTargets":{"googlePlay":{"bundleId":"com.p","utmSource":""}}}]}]})");
     Start();
-    ASSERT_TRUE(WaitFor([&] { return source->IsInitialized(); }));
+    ASSERT_TRUE(WaitFor([&] { return source_->IsInitialized(); }));
     const auto entries = Last(AdUnit::Interstitial);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].contents[0]->HtmlAsset()->AssetInfo->adUnitFormat, "htmlInterstitialFormat");
@@ -523,11 +525,11 @@ TEST_F(WaterfallSourceRun, APortraitScreenPairsPortraitHtmlWithLandscapeVideoOnl
 }
 
 TEST_F(WaterfallSourceRun, BadItemsAreSkippedAndEmptyAnswersKeepEarlierEntries) {
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
-    server.Answer("/api/runtime/queue", Fixture("source-bad-items.json"));
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
+    server_.Answer("/api/runtime/queue", Fixture("source-bad-items.json"));
     LogCapture log;
     Start();
-    ASSERT_TRUE(WaitFor([&] { return source->IsInitialized(); }));
+    ASSERT_TRUE(WaitFor([&] { return source_->IsInitialized(); }));
     const auto entries = Last(AdUnit::Interstitial);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].bundleId, "com.vantorin.good");
@@ -539,9 +541,9 @@ TEST_F(WaterfallSourceRun, BadItemsAreSkippedAndEmptyAnswersKeepEarlierEntries) 
         LogType::Error,
         "[CPWaterfallSource] There is missing a click target. The entry will be skipped! ProductName: nowhere."));
 
-    server.Answer("/api/runtime/queue", Fixture("queue-without-queues.json"));
+    server_.Answer("/api/runtime/queue", Fixture("queue-without-queues.json"));
     LogCapture second;
-    source->PrepareQueueByName("again", false);
+    source_->PrepareQueueByName("again", false);
     ASSERT_TRUE(WaitFor([&] { return second.Contains("Response for Rewarded was successful"); }));
     for (const char* unit : {"Banner", "EmbeddedSquare", "InteractiveIcon", "Interstitial", "Rewarded"}) {
         EXPECT_EQ(second.Count(std::string("[CPWaterfallSource] No Fill. Response for ") + unit +
@@ -549,7 +551,7 @@ TEST_F(WaterfallSourceRun, BadItemsAreSkippedAndEmptyAnswersKeepEarlierEntries) 
                   1)
             << unit;
     }
-    EXPECT_EQ(controllers[AdUnit::Interstitial]->received.size(), 1u);
+    EXPECT_EQ(controllers_[AdUnit::Interstitial]->received.size(), 1u);
 }
 
 // ---- selector data and signatures ----
@@ -558,10 +560,10 @@ TEST_F(WaterfallSourceRun, SelectorDataWaitsForItsAnswerUntilTimeOutOrCancellati
     Start();  // consent unknown: "default" is parked and never answered
     {
         LogCapture log;
-        auto task = source->GetPatternSelectorDataAsync(AdUnit::Interstitial, "default", {}, std::nullopt);
-        host.StepSeconds(29.5f, 0.1f);
+        auto task = source_->GetPatternSelectorDataAsync(AdUnit::Interstitial, "default", {}, std::nullopt);
+        host_.StepSeconds(29.5f, 0.1f);
         EXPECT_FALSE(task.IsCompleted());
-        host.StepSeconds(1.0f, 0.1f);
+        host_.StepSeconds(1.0f, 0.1f);
         ASSERT_TRUE(task.IsCompleted());
         EXPECT_EQ(task.Result(), nullptr);
         EXPECT_TRUE(log.Contains("[CPWaterfallSource] Timeout waiting for selector data for queue default"));
@@ -569,16 +571,16 @@ TEST_F(WaterfallSourceRun, SelectorDataWaitsForItsAnswerUntilTimeOutOrCancellati
     {
         LogCapture log;
         Engine::CancellationTokenSource cancel;
-        auto task = source->GetPatternSelectorDataAsync(AdUnit::Interstitial, "default", cancel.Token(), std::nullopt);
-        host.StepSeconds(1.0f, 0.1f);
+        auto task = source_->GetPatternSelectorDataAsync(AdUnit::Interstitial, "default", cancel.Token(), std::nullopt);
+        host_.StepSeconds(1.0f, 0.1f);
         cancel.Cancel();
-        host.Step(2);
+        host_.Step(2);
         ASSERT_TRUE(task.IsCompleted());
         EXPECT_EQ(task.Result(), nullptr);
         EXPECT_TRUE(log.Contains("[CPWaterfallSource] Cancellation requested, stopping waiting for selector data."));
     }
     const int started = HttpClient::StartedRequests();
-    auto signature = source->GetSkAdNetworkSignatureAsync("com.p", AdUnit::Interstitial, 1);
+    auto signature = source_->GetSkAdNetworkSignatureAsync("com.p", AdUnit::Interstitial, 1);
     ASSERT_TRUE(signature.IsCompleted());
     EXPECT_EQ(signature.Result()->Signature(), "");
     EXPECT_EQ(signature.Result()->CampaignId(), 0);
@@ -588,20 +590,20 @@ TEST_F(WaterfallSourceRun, SelectorDataWaitsForItsAnswerUntilTimeOutOrCancellati
 // ---- more games ----
 
 TEST_F(WaterfallSourceRun, MoreGamesAreAskedOnlyWhenSwitchedOnAndKeptAfterTheFirstAnswer) {
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
     Start();
-    ASSERT_TRUE(WaitFor([&] { return server.QueueNames().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return server_.QueueNames().size() == 1; }));
     Settle();
-    EXPECT_THAT(server.Bodies("/api/runtime/MoreGamesQueue"), IsEmpty());
-    source->Deinitialize();
+    EXPECT_THAT(server_.Bodies("/api/runtime/MoreGamesQueue"), IsEmpty());
+    source_->Deinitialize();
 
     UseConfiguration(R"("queryForMoreGames": true)");
-    server.Answer("/api/runtime/MoreGamesQueue", Fixture("more-games-two-games.json"));
+    server_.Answer("/api/runtime/MoreGamesQueue", Fixture("more-games-two-games.json"));
     auto controller = std::make_shared<RecordingMoreGamesController>();
     Start();
-    source->AttachMoreGamesController(controller);
+    source_->AttachMoreGamesController(controller);
     ASSERT_TRUE(WaitFor([&] { return !controller->calls.empty(); }));
-    const auto bodies = server.Bodies("/api/runtime/MoreGamesQueue");
+    const auto bodies = server_.Bodies("/api/runtime/MoreGamesQueue");
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_THAT(bodies[0], HasSubstr(R"("adUnits":["moreGames"])"));
     EXPECT_THAT(bodies[0], HasSubstr(R"("queueName":"")"));
@@ -615,7 +617,7 @@ TEST_F(WaterfallSourceRun, MoreGamesAreAskedOnlyWhenSwitchedOnAndKeptAfterTheFir
     EXPECT_EQ(infos.at("com.vantorin.orchard")->UtmSource(), "mg");
 
     auto late = std::make_shared<RecordingMoreGamesController>();
-    source->AttachMoreGamesController(late);
+    source_->AttachMoreGamesController(late);
     ASSERT_EQ(late->calls.size(), 1u);
     EXPECT_EQ(late->calls[0].second.size(), 2u);
 
@@ -625,7 +627,7 @@ TEST_F(WaterfallSourceRun, MoreGamesAreAskedOnlyWhenSwitchedOnAndKeptAfterTheFir
     EXPECT_TRUE(log.Contains(
         LogType::Error,
         "[MoreGames Waterfall Source]  Exception occured while querying for ads (More Games). Exception: "));
-    EXPECT_EQ(server.Bodies("/api/runtime/MoreGamesQueue").size(), 1u);
+    EXPECT_EQ(server_.Bodies("/api/runtime/MoreGamesQueue").size(), 1u);
     EXPECT_EQ(late->calls.size(), 1u);
 }
 
@@ -633,21 +635,21 @@ TEST_F(WaterfallSourceRun, MoreGamesAreAskedOnlyWhenSwitchedOnAndKeptAfterTheFir
 
 TEST_F(WaterfallSourceRun, TheServiceStartFillsItsQueuesFromTheLocalServer) {
     std::string answer = Fixture("source-all-units.json");
-    const std::string files = server.server.Url("/files/");
+    const std::string files = server_.server.Url("/files/");
     for (std::size_t at = answer.find("\"/files/"); at != std::string::npos;
          at = answer.find("\"/files/", at + files.size()))
         answer.replace(at + 1, 7, files);
-    server.Answer("/api/runtime/queue", answer);
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
+    server_.Answer("/api/runtime/queue", answer);
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
     Vantorin::Utility::ThreadUtility::SetMainThreadId();
     Engine::Android::SimulatedClasses::Reset();
     Vantorin::Exceptions::Initialize(nullptr);
     auto assets = std::make_shared<Vantorin::Assets::AssetsService>();
     auto service = std::make_shared<CrossPromoService>();
-    Vantorin::Core::SetServices({hostService, consent, advertisingIdService, assets, service});
+    Vantorin::Core::SetServices({hostService_, consent_, advertisingIdService_, assets, service});
     const std::string json =
         R"({"CoreAssets": {"timeout": 5000}, "CrossPromo": {}, "CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" +
-        server.server.Url("") + R"(", "bannerHtmlContainer": ")" + server.server.Url("/files/container.html") +
+        server_.server.Url("") + R"(", "bannerHtmlContainer": ")" + server_.server.Url("/files/container.html") +
         R"("}})";
     Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
     assets->Initialize();
@@ -658,19 +660,19 @@ TEST_F(WaterfallSourceRun, TheServiceStartFillsItsQueuesFromTheLocalServer) {
     // Downloads run on worker threads and end on the network's time, so this waits in real time too.
     const auto downloaded = [&](AdUnit unit) {
         for (int i = 0; i < 10000 && !service->IsAdAvailable(unit); ++i) {
-            host.Step();
+            host_.Step();
             std::this_thread::sleep_for(1ms);
         }
         return service->IsAdAvailable(unit);
     };
     ASSERT_TRUE(downloaded(AdUnit::Interstitial));
     EXPECT_TRUE(started->IsInitialized());
-    const auto names = server.QueueNames();
+    const auto names = server_.QueueNames();
     EXPECT_THAT(std::set<std::string>(names.begin(), names.end()), ::testing::IsSupersetOf({"offline", "default"}));
     EXPECT_TRUE(downloaded(AdUnit::Banner));
     // The other units' files finish before the services stop.
     for (int i = 0; i < 10000 && service->AssetsDownloadManager()->ActiveDownloads() > 0; ++i) {
-        host.Step();
+        host_.Step();
         std::this_thread::sleep_for(1ms);
     }
     service->Deinitialize();

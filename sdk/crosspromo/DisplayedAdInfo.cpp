@@ -50,7 +50,7 @@ namespace {
 
 class FieldWriter {
 public:
-    void Text(const char* name, const std::string& value) { out << name << ": " << value << ", "; }
+    void Text(const char* name, const std::string& value) { out_ << name << ": " << value << ", "; }
     void Text(const char* name, const std::optional<std::string>& value) {
         Text(name, value ? *value : std::string("(null)"));
     }
@@ -61,18 +61,18 @@ public:
             Text(name, std::string("(null)"));
             return;
         }
-        out << name << " [ ";
+        out_ << name << " [ ";
         bool first = true;
         for (const auto& item : *items) {
-            out << (first ? "" : ", ") << item;
+            out_ << (first ? "" : ", ") << item;
             first = false;
         }
-        out << "], ";
+        out_ << "], ";
     }
-    std::string Result() const { return out.str(); }
+    std::string Result() const { return out_.str(); }
 
 private:
-    std::ostringstream out;
+    std::ostringstream out_;
 };
 
 }  // namespace

@@ -39,10 +39,10 @@ EmbeddedSquare::EmbeddedSquare(std::string assetUrl, bool isVideo, std::shared_p
     : assetUrl(std::move(assetUrl)), isVideo(isVideo), currentlyDisplayedAdInfo(std::move(adInfo)) {}
 
 EmbeddedSquare::~EmbeddedSquare() {
-    if (auto* player = videoPlayer.get()) player->ClipEndReached.Remove(clipEndToken);
+    if (auto* player = videoPlayer_.get()) player->ClipEndReached.Remove(clipEndToken_);
 }
 
-VideoClipPlayer* EmbeddedSquare::VideoPlayer() const { return videoPlayer.get(); }
+VideoClipPlayer* EmbeddedSquare::VideoPlayer() const { return videoPlayer_.get(); }
 
 bool EmbeddedSquare::CanBeUsed() const {
     if (!isDestroyed) return true;
@@ -89,13 +89,13 @@ void EmbeddedSquare::Show(std::shared_ptr<::Engine::Render::RenderTarget> target
         return;
     }
     host = ::Engine::Ref<::Engine::SceneObject>(hostObject);
-    renderTarget = std::move(targetTexture);
+    renderTarget_ = std::move(targetTexture);
     hideElementDisplayingAd = std::move(hideElementDisplayingAdHandler);
     ShowInternal();
 }
 
 void EmbeddedSquare::ShowInternal() {
-    if (!videoPlayer) {
+    if (!videoPlayer_) {
         auto* hostObject = host.get();
         if (!hostObject) {
             // The host went away before the square could start in it.
@@ -103,16 +103,16 @@ void EmbeddedSquare::ShowInternal() {
             ShowFailed.Raise();
             return;
         }
-        videoPlayer = ::Engine::Ref<VideoClipPlayer>(&hostObject->AddComponent<VideoClipPlayer>());
+        videoPlayer_ = ::Engine::Ref<VideoClipPlayer>(&hostObject->AddComponent<VideoClipPlayer>());
     }
-    auto* player = videoPlayer.get();
+    auto* player = videoPlayer_.get();
     player->source = ::Engine::Render::VideoSource::Url;
     player->output = ::Engine::Render::VideoOutput::RenderTarget;
-    player->SetTarget(renderTarget);
+    player->SetTarget(renderTarget_);
     player->audioOutput = ::Engine::Render::VideoAudioOutput::None;
-    player->ClipEndReached.Remove(clipEndToken);
+    player->ClipEndReached.Remove(clipEndToken_);
     const std::weak_ptr<EmbeddedSquare> weak = weak_from_this();
-    clipEndToken = player->ClipEndReached.Add([weak](VideoClipPlayer* source) {
+    clipEndToken_ = player->ClipEndReached.Add([weak](VideoClipPlayer* source) {
         if (const auto self = weak.lock()) self->VideoPlayerOnLoopPointReached(source);
     });
     player->looping = !AutoDisplayNextCreation && LoopCreationInManualMode;
@@ -124,8 +124,8 @@ void EmbeddedSquare::ShowInternal() {
 }
 
 void EmbeddedSquare::VideoPlayerOnLoopPointReached(VideoClipPlayer* source) {
-    if (source) source->ClipEndReached.Remove(clipEndToken);
-    clipEndToken = 0;
+    if (source) source->ClipEndReached.Remove(clipEndToken_);
+    clipEndToken_ = 0;
     if (AutoDisplayNextCreation)
         Next();
     else if (!LoopCreationInManualMode)
@@ -236,18 +236,18 @@ void EmbeddedSquare::Hide() {
     // The hide handler may drop the owner's last reference to this square.
     const auto keepAlive = weak_from_this().lock();
     isDestroyed = true;
-    if (auto* player = videoPlayer.get()) {
-        player->ClipEndReached.Remove(clipEndToken);
+    if (auto* player = videoPlayer_.get()) {
+        player->ClipEndReached.Remove(clipEndToken_);
         player->Stop();
         ::Engine::Object::Destroy(player);
     }
-    clipEndToken = 0;
-    videoPlayer = {};
+    clipEndToken_ = 0;
+    videoPlayer_ = {};
     auto handler = std::move(hideElementDisplayingAd);
     hideElementDisplayingAd = nullptr;
     if (handler) handler(*this);
     host = {};
-    renderTarget.reset();
+    renderTarget_.reset();
     Hidden.Raise();
     Hidden.Clear();
     Log::Info("[CP] Hiding embedded square.");

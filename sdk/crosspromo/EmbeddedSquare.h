@@ -83,10 +83,10 @@ private:
     bool isVideo = true;
     std::shared_ptr<IAdInfo> currentlyDisplayedAdInfo;
     bool isDestroyed = false;
-    ::Engine::Ref<::Engine::Render::VideoClipPlayer> videoPlayer;
-    ::Engine::EventToken clipEndToken = 0;
+    ::Engine::Ref<::Engine::Render::VideoClipPlayer> videoPlayer_;
+    ::Engine::EventToken clipEndToken_ = 0;
     ::Engine::Ref<::Engine::SceneObject> host;
-    std::shared_ptr<::Engine::Render::RenderTarget> renderTarget;
+    std::shared_ptr<::Engine::Render::RenderTarget> renderTarget_;
     HideElementHandler hideElementDisplayingAd;
     std::optional<::Engine::Task<bool>> currentClickTask;
 };

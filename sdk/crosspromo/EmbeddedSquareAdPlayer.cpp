@@ -31,13 +31,13 @@ void EmbeddedSquareAdPlayer::OnEnable() {
         SetEnabled(false);
         return;
     }
-    renderTarget = ::Engine::Render::RenderTarget::AcquireTemporary(
+    renderTarget_ = ::Engine::Render::RenderTarget::AcquireTemporary(
         ::Engine::Render::RenderTargetDescription::Square(renderTextureResolution));
-    if (!renderTarget) {
+    if (!renderTarget_) {
         SetEnabled(false);
         return;
     }
-    shownImage->texture = renderTarget;
+    shownImage->texture = renderTarget_;
 }
 
 void EmbeddedSquareAdPlayer::Update() {
@@ -61,17 +61,17 @@ void EmbeddedSquareAdPlayer::ShowAd() {
     isShowingAd = true;
     currentAd = ad;
     EmbeddedSquare* square = ad.get();
-    shownToken = ad->Shown.Add(this, [this] { OnAdShown(); });
-    showFailedToken = ad->ShowFailed.Add(this, [this, square] { OnAdHidden(*square); });
+    shownToken_ = ad->Shown.Add(this, [this] { OnAdShown(); });
+    showFailedToken_ = ad->ShowFailed.Add(this, [this, square] { OnAdHidden(*square); });
     const ::Engine::Ref<EmbeddedSquareAdPlayer> self(this);
-    ad->Show(renderTarget, &sceneObject(), [self](EmbeddedSquare& hidden) {
+    ad->Show(renderTarget_, &sceneObject(), [self](EmbeddedSquare& hidden) {
         if (auto* player = self.get()) player->OnAdHidden(hidden);
     });
 }
 
 void EmbeddedSquareAdPlayer::OnAdShown() {
-    if (currentAd) currentAd->Shown.Remove(shownToken);
-    shownToken = 0;
+    if (currentAd) currentAd->Shown.Remove(shownToken_);
+    shownToken_ = 0;
     if (auto* shownImage = image.get()) shownImage->SetEnabled(true);
 }
 
@@ -86,9 +86,9 @@ void EmbeddedSquareAdPlayer::OnAdHidden(EmbeddedSquare& ad) {
 }
 
 void EmbeddedSquareAdPlayer::Unsubscribe(EmbeddedSquare& ad) {
-    ad.Shown.Remove(shownToken);
-    ad.ShowFailed.Remove(showFailedToken);
-    shownToken = showFailedToken = 0;
+    ad.Shown.Remove(shownToken_);
+    ad.ShowFailed.Remove(showFailedToken_);
+    shownToken_ = showFailedToken_ = 0;
 }
 
 void EmbeddedSquareAdPlayer::OnPointerClick(::Engine::Input::PointerEventData&) {
@@ -103,8 +103,8 @@ void EmbeddedSquareAdPlayer::OnDestroy() { ReleaseAll(); }
 void EmbeddedSquareAdPlayer::ReleaseAll() {
     const auto ad = std::move(currentAd);
     currentAd.reset();
-    const auto target = std::move(renderTarget);
-    renderTarget.reset();
+    const auto target = std::move(renderTarget_);
+    renderTarget_.reset();
     isShowingAd = false;
     auto* shownImage = image.get();
     if (shownImage) shownImage->SetEnabled(false);

@@ -35,7 +35,7 @@ public:
 
     bool IsShowingAd() const { return isShowingAd; }
     const std::shared_ptr<EmbeddedSquare>& CurrentAd() const { return currentAd; }
-    const std::shared_ptr<::Engine::Render::RenderTarget>& RenderTarget() const { return renderTarget; }
+    const std::shared_ptr<::Engine::Render::RenderTarget>& RenderTarget() const { return renderTarget_; }
 
 protected:
     void OnEnable() override;
@@ -50,11 +50,11 @@ private:
     void Unsubscribe(EmbeddedSquare& ad);
     void ReleaseAll();
 
-    std::shared_ptr<::Engine::Render::RenderTarget> renderTarget;
+    std::shared_ptr<::Engine::Render::RenderTarget> renderTarget_;
     bool isShowingAd = false;
     std::shared_ptr<EmbeddedSquare> currentAd;
-    ::Engine::EventToken shownToken = 0;
-    ::Engine::EventToken showFailedToken = 0;
+    ::Engine::EventToken shownToken_ = 0;
+    ::Engine::EventToken showFailedToken_ = 0;
 };
 
 }  // namespace Vantorin::CrossPromo

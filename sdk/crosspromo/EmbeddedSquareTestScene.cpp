@@ -49,7 +49,7 @@ void EmbeddedSquareTestScene::Start() { StartRoutine(Run()); }
     Core::InitializationSucceeded().Add(this, &EmbeddedSquareTestScene::OnSdkInitialized);
     Core::InitializationFailed().Add(this, &EmbeddedSquareTestScene::OnSdkInitializationFailed);
     Core::Deinitialized().Add(this, &EmbeddedSquareTestScene::OnSdkDeinitialized);
-    subscribed = true;
+    subscribed_ = true;
     // The preview lies over every other canvas of the scene.
     if (auto* canvas = playerTemplate ? ::Engine::UI::Canvas::Of(playerTemplate->transform()) : nullptr)
         canvas->sortingOrder = 32767;
@@ -64,7 +64,7 @@ void EmbeddedSquareTestScene::Start() { StartRoutine(Run()); }
 }
 
 void EmbeddedSquareTestScene::OnDestroy() {
-    if (!subscribed) return;
+    if (!subscribed_) return;
     Core::InitializationSucceeded().Remove(this, &EmbeddedSquareTestScene::OnSdkInitialized);
     Core::InitializationFailed().Remove(this, &EmbeddedSquareTestScene::OnSdkInitializationFailed);
     Core::Deinitialized().Remove(this, &EmbeddedSquareTestScene::OnSdkDeinitialized);
@@ -227,7 +227,7 @@ void EmbeddedSquareTestScene::OnImmediateGui() {
         textStyle->wordWrap = true;
         buttonStyle = skin.button;
         buttonStyle->fontSize = 19;
-        white = std::make_unique<::Engine::UI::PixelTexture>(1, 1, ::Engine::Color::white());
+        white_ = std::make_unique<::Engine::UI::PixelTexture>(1, 1, ::Engine::Color::white());
     }
     const float screenWidth = static_cast<float>(::Engine::Render::Screen::width());
     const float screenHeight = static_cast<float>(::Engine::Render::Screen::height());
@@ -276,7 +276,7 @@ void EmbeddedSquareTestScene::OnImmediateGui() {
     ImmediateGui::Label({210, 500, 480, 35}, "AD PREVIEW \u2014 click the video to test its link", caption);
     for (const Rect& line :
          {Rect(206, 536, 488, 2), Rect(206, 1022, 488, 2), Rect(206, 538, 2, 484), Rect(692, 538, 2, 484)})
-        ImmediateGui::DrawTexture(line, *white);
+        ImmediateGui::DrawTexture(line, *white_);
     ImmediateGui::Label(
         {30, 1040, 840, 135},
         "Choose a queue with the arrows. Switching queues recreates the player. Select offline to test cached ads; an "

@@ -69,8 +69,8 @@ private:
     std::string status = "Starting Core...";
     std::string lastAction = "Waiting for initialization.";
     std::optional<::Engine::UI::GuiStyle> headingStyle, textStyle, buttonStyle;
-    std::unique_ptr<::Engine::UI::PixelTexture> white;
-    bool subscribed = false;
+    std::unique_ptr<::Engine::UI::PixelTexture> white_;
+    bool subscribed_ = false;
 };
 
 }  // namespace Vantorin::CrossPromo

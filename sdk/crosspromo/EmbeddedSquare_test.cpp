@@ -165,16 +165,16 @@ protected:
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
         NetworkHandler::SetOffline(false);
         Vantorin::Exceptions::Initialize(nullptr);
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService, assets, service});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_, assets_, service_});
         Configure(EmbeddedSquareBehaviourOnClick::DoNothing, 0.0f);
-        service->Initialize();
-        service->AdFilter = filter;
+        service_->Initialize();
+        service_->AdFilter = filter_;
     }
     ~EmbeddedSquareRun() override {
-        service->clickTarget->FinishAll(false);
-        service->Deinitialize();
-        hostService->Deinitialize();
+        service_->clickTarget->FinishAll(false);
+        service_->Deinitialize();
+        hostService_->Deinitialize();
         Vantorin::Core::ResetForTests();
         Vantorin::Exceptions::Deinitialize();
         VideoClipPlayer::ClearClipLengths();
@@ -191,7 +191,7 @@ protected:
     }
     std::shared_ptr<EmbeddedSquareController> Controller() {
         return std::dynamic_pointer_cast<EmbeddedSquareController>(
-            service->GetAdUnitController(AdUnit::EmbeddedSquare));
+            service_->GetAdUnitController(AdUnit::EmbeddedSquare));
     }
     void Fill(const std::vector<std::string>& ids) {
         std::vector<WaterfallEntry> entries;
@@ -201,47 +201,47 @@ protected:
     // A square of the default placement, its events counted, started on `hostObject` (a new object when
     // none is given).
     std::shared_ptr<EmbeddedSquare> Started(Engine::SceneObject* hostObject = nullptr) {
-        auto square = service->GetAd<EmbeddedSquare>("default");
+        auto square = service_->GetAd<EmbeddedSquare>("default");
         if (!square) return nullptr;
         Count(*square);
-        square->Show(target, hostObject ? hostObject : &host.CreateObject("Square"),
-                     [this](EmbeddedSquare&) { events.push_back("hide handler"); });
+        square->Show(target_, hostObject ? hostObject : &host_.CreateObject("Square"),
+                     [this](EmbeddedSquare&) { events_.push_back("hide handler"); });
         return square;
     }
     void Count(IAd& ad) {
-        ad.Shown.Add([this] { events.push_back("shown"); });
-        ad.ShowFailed.Add([this] { events.push_back("show failed"); });
-        ad.Hidden.Add([this] { events.push_back("hidden"); });
-        ad.Clicked.Add([this] { events.push_back("clicked"); });
+        ad.Shown.Add([this] { events_.push_back("shown"); });
+        ad.ShowFailed.Add([this] { events_.push_back("show failed"); });
+        ad.Hidden.Add([this] { events_.push_back("hidden"); });
+        ad.Clicked.Add([this] { events_.push_back("clicked"); });
     }
-    std::vector<std::string>& Impressions() { return service->impressionTarget->impressions; }
+    std::vector<std::string>& Impressions() { return service_->impressionTarget->impressions; }
     std::string Playing(const EmbeddedSquare& square) {
         const auto* player = square.VideoPlayer();
         return player && player->isPlaying() ? player->url() : "(stopped)";
     }
 
-    Engine::Testing::TestHost host;
-    std::vector<std::string> events;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::TestHost host_;
+    std::vector<std::string> events_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<ScriptedAssetsService> assets = std::make_shared<ScriptedAssetsService>();
-    std::shared_ptr<SquareService> service = std::make_shared<SquareService>();
-    std::shared_ptr<InstalledFilter> filter = std::make_shared<InstalledFilter>();
-    std::shared_ptr<RenderTarget> target = std::make_shared<RenderTarget>(RenderTargetDescription::Square(64));
+    std::shared_ptr<ScriptedAssetsService> assets_ = std::make_shared<ScriptedAssetsService>();
+    std::shared_ptr<SquareService> service_ = std::make_shared<SquareService>();
+    std::shared_ptr<InstalledFilter> filter_ = std::make_shared<InstalledFilter>();
+    std::shared_ptr<RenderTarget> target_ = std::make_shared<RenderTarget>(RenderTargetDescription::Square(64));
 };
 
 // ---- the controller and a square's start ----
 
 TEST_F(EmbeddedSquareRun, TheControllerWrapsTheNextReadyVideoOfThePlacementOrTheDefaultOne) {
-    EXPECT_FALSE(service->GetAd(AdUnit::EmbeddedSquare, "default")) << "no waterfall data yet";
+    EXPECT_FALSE(service_->GetAd(AdUnit::EmbeddedSquare, "default")) << "no waterfall data yet";
     Fill({"com.vantorin.docks"});
     auto waiting = Entry("com.vantorin.later", "menu");
     waiting.contents[0]->VideoAsset()->LocalUri.clear();
     Controller()->SetWaterfallsData({waiting});
-    EXPECT_FALSE(service->GetAd(AdUnit::EmbeddedSquare, "menu")) << "its video is not on the device yet";
+    EXPECT_FALSE(service_->GetAd(AdUnit::EmbeddedSquare, "menu")) << "its video is not on the device yet";
 
     LogCapture log;
-    const auto square = std::dynamic_pointer_cast<EmbeddedSquare>(service->GetAd(AdUnit::EmbeddedSquare, "level-end"));
+    const auto square = std::dynamic_pointer_cast<EmbeddedSquare>(service_->GetAd(AdUnit::EmbeddedSquare, "level-end"));
     ASSERT_TRUE(square);
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Created embedded square ad with content at index 1 out of 1."));
     EXPECT_EQ(square->AssetUrl(), VideoPath("com.vantorin.docks"));
@@ -254,7 +254,7 @@ TEST_F(EmbeddedSquareRun, TheControllerWrapsTheNextReadyVideoOfThePlacementOrThe
 TEST_F(EmbeddedSquareRun, AStartedSquarePlaysIntoTheTargetSilentlyAndEachAutomaticCreativeSendsOneImpression) {
     Fill({"com.vantorin.docks", "com.vantorin.quay"});
     VideoClipPlayer::SetClipLength(VideoPath("com.vantorin.docks"), 1.0);
-    auto& squareObject = host.CreateObject("Square");
+    auto& squareObject = host_.CreateObject("Square");
     LogCapture log;
     const auto square = Started(&squareObject);
     ASSERT_TRUE(square);
@@ -263,24 +263,24 @@ TEST_F(EmbeddedSquareRun, AStartedSquarePlaysIntoTheTargetSilentlyAndEachAutomat
     EXPECT_EQ(square->VideoPlayer(), player);
     EXPECT_EQ(player->url(), VideoPath("com.vantorin.docks")) << "setting the URL starts the clip";
     EXPECT_TRUE(player->isPlaying());
-    EXPECT_EQ(player->target(), target);
+    EXPECT_EQ(player->target(), target_);
     EXPECT_EQ(player->audioOutput, Engine::Render::VideoAudioOutput::None);
     EXPECT_EQ(player->output, Engine::Render::VideoOutput::RenderTarget);
     EXPECT_FALSE(player->looping);
-    EXPECT_NE(target->GetPixel(0, 0), Engine::Color32(0, 0, 0, 0)) << "the clip's picture is in the target";
-    EXPECT_THAT(events, ElementsAre("shown"));
+    EXPECT_NE(target_->GetPixel(0, 0), Engine::Color32(0, 0, 0, 0)) << "the clip's picture is in the target";
+    EXPECT_THAT(events_, ElementsAre("shown"));
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Show embedded square with promoted app id com.vantorin.docks."));
     EXPECT_THAT(Impressions(),
                 ElementsAre(StartsWith("com.vantorin.docks default https://t.test/imp/com.vantorin.docks")));
     EXPECT_EQ(Controller()->Queues().at("default")->CurrentAdIndex(), 1) << "the impression moved the queue on";
 
-    host.StepSeconds(0.9f);
+    host_.StepSeconds(0.9f);
     EXPECT_EQ(Playing(*square), VideoPath("com.vantorin.docks"));
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     EXPECT_EQ(Playing(*square), VideoPath("com.vantorin.quay")) << "the next creative at the clip's end";
     EXPECT_EQ(squareObject.GetComponent<VideoClipPlayer>(), player) << "on the same player";
     EXPECT_EQ(square->DisplayedAdInfo()->PromotedAppId(), "com.vantorin.quay");
-    EXPECT_THAT(events, ElementsAre("shown", "shown"));
+    EXPECT_THAT(events_, ElementsAre("shown", "shown"));
     EXPECT_EQ(Impressions().size(), 2u);
     EXPECT_EQ(Controller()->Queues().at("default")->CurrentAdIndex(), 2) << "moved on again";
     EXPECT_EQ(log.Count("[CP] Attempt to create the next ad in Embedded square."), 1);
@@ -288,10 +288,10 @@ TEST_F(EmbeddedSquareRun, AStartedSquarePlaysIntoTheTargetSilentlyAndEachAutomat
 
 TEST_F(EmbeddedSquareRun, TrackingParametersReachTheDescriptionsImpressionUrls) {
     Fill({"com.vantorin.docks"});
-    auto square = service->GetAd<EmbeddedSquare>("default");
+    auto square = service_->GetAd<EmbeddedSquare>("default");
     ASSERT_TRUE(square);
     square->AddTrackingParam("af_sub3", "pattern-fill");
-    square->Show(target, &host.CreateObject("Square"), [](EmbeddedSquare&) {});
+    square->Show(target_, &host_.CreateObject("Square"), [](EmbeddedSquare&) {});
     ASSERT_EQ(Impressions().size(), 1u);
     EXPECT_THAT(Impressions()[0], HasSubstr("af_sub3=pattern-fill"));
 }
@@ -320,12 +320,12 @@ TEST_F(EmbeddedSquareRun, ADelayedNextStartsTheNextCreativeOnceAtOnceOrAfterItsW
         EXPECT_EQ(log.Contains(LogType::Warning, "[CP] Delay has been set to be less than 0!"), c.warns);
         EXPECT_EQ(square->AssetUrl() != first, c.atOnce);
         if (c.waitSeconds > 0.0f) {
-            host.StepSeconds(c.waitSeconds - 0.05f);
+            host_.StepSeconds(c.waitSeconds - 0.05f);
             EXPECT_EQ(square->AssetUrl(), first) << "still waiting";
         }
-        host.StepSeconds(c.waitSeconds + 0.05f);
+        host_.StepSeconds(c.waitSeconds + 0.05f);
         EXPECT_NE(square->AssetUrl(), first);
-        host.Step(5);
+        host_.Step(5);
         EXPECT_EQ(log.Count("[CP] Attempt to create the next ad in Embedded square."), 1) << "exactly once";
         square->Hide();
     }
@@ -334,43 +334,44 @@ TEST_F(EmbeddedSquareRun, ADelayedNextStartsTheNextCreativeOnceAtOnceOrAfterItsW
 TEST_F(EmbeddedSquareRun, InManualModeTheClipLoopsOrTheSquareHidesAtItsEnd) {
     Fill({"com.vantorin.docks", "com.vantorin.quay"});
     VideoClipPlayer::SetClipLength(VideoPath("com.vantorin.docks"), 1.0);
-    auto square = service->GetAd<EmbeddedSquare>("default");
+    auto square = service_->GetAd<EmbeddedSquare>("default");
     ASSERT_TRUE(square);
     Count(*square);
     square->AutoDisplayNextCreation = false;
     LogCapture log;
-    square->Show(target, &host.CreateObject("Looping"), [this](EmbeddedSquare&) { events.push_back("hide handler"); });
+    square->Show(target_, &host_.CreateObject("Looping"),
+                 [this](EmbeddedSquare&) { events_.push_back("hide handler"); });
     EXPECT_TRUE(square->VideoPlayer()->looping);
-    host.StepSeconds(3.5f);
+    host_.StepSeconds(3.5f);
     EXPECT_EQ(Playing(*square), VideoPath("com.vantorin.docks")) << "the same clip, round and round";
     EXPECT_EQ(log.Count("[CP] Attempt to create the next ad in Embedded square."), 0);
-    EXPECT_THAT(events, ElementsAre("shown"));
+    EXPECT_THAT(events_, ElementsAre("shown"));
 
-    auto& stopping = host.CreateObject("Stopping");
-    const auto once = service->GetAd<EmbeddedSquare>("default");
+    auto& stopping = host_.CreateObject("Stopping");
+    const auto once = service_->GetAd<EmbeddedSquare>("default");
     ASSERT_TRUE(once);
     VideoClipPlayer::SetClipLength(once->AssetUrl(), 1.0);
     once->AutoDisplayNextCreation = false;
     once->LoopCreationInManualMode = false;
-    events.clear();
+    events_.clear();
     Count(*once);
-    once->Show(target, &stopping, [this](EmbeddedSquare&) { events.push_back("hide handler"); });
+    once->Show(target_, &stopping, [this](EmbeddedSquare&) { events_.push_back("hide handler"); });
     EXPECT_FALSE(once->VideoPlayer()->looping);
-    host.StepSeconds(1.1f);
+    host_.StepSeconds(1.1f);
     EXPECT_TRUE(once->IsDestroyed());
-    EXPECT_THAT(events, ElementsAre("shown", "hide handler", "hidden"));
+    EXPECT_THAT(events_, ElementsAre("shown", "hide handler", "hidden"));
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] No ad is available for embedded square."));
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Hiding embedded square."));
-    host.Step();
+    host_.Step();
     EXPECT_EQ(stopping.GetComponent<VideoClipPlayer>(), nullptr) << "the player is removed from its host";
 }
 
 TEST_F(EmbeddedSquareRun, WithoutAutomaticImpressionsOnlyImpressSendsThemOneACall) {
     Fill({"com.vantorin.docks", "com.vantorin.quay"});
-    auto square = service->GetAd<EmbeddedSquare>("default");
+    auto square = service_->GetAd<EmbeddedSquare>("default");
     ASSERT_TRUE(square);
     square->AutoExecuteImpression = false;
-    square->Show(target, &host.CreateObject("Square"), [](EmbeddedSquare&) {});
+    square->Show(target_, &host_.CreateObject("Square"), [](EmbeddedSquare&) {});
     square->Next();
     EXPECT_THAT(Impressions(), IsEmpty()) << "neither creative start sends one";
     square->Impress();
@@ -387,11 +388,11 @@ TEST_F(EmbeddedSquareRun, WhenTheQueueRunsOutTheNextCreativeHidesTheSquare) {
     Fill({"com.vantorin.docks"});
     const auto square = Started();
     ASSERT_TRUE(square);
-    filter->everythingInstalled = true;
+    filter_->everythingInstalled = true;
     LogCapture log;
     square->Next();
     EXPECT_TRUE(square->IsDestroyed());
-    EXPECT_THAT(events, ElementsAre("shown", "hide handler", "hidden"));
+    EXPECT_THAT(events_, ElementsAre("shown", "hide handler", "hidden"));
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] No ad is available for embedded square."));
 }
 
@@ -404,29 +405,29 @@ TEST_F(EmbeddedSquareRun, ATapWhileAClickRunsIsIgnoredAndTheResultIsWrittenIntoT
     square->Click();
     EXPECT_TRUE(square->IsClickInProgress());
     square->Click();
-    EXPECT_THAT(service->clickTarget->clicked, ElementsAre("com.vantorin.docks"))
+    EXPECT_THAT(service_->clickTarget->clicked, ElementsAre("com.vantorin.docks"))
         << "the second tap came while the first ran";
-    EXPECT_THAT(events, ElementsAre("shown", "clicked"));
-    service->clickTarget->FinishAll(true);
-    host.Step();
+    EXPECT_THAT(events_, ElementsAre("shown", "clicked"));
+    service_->clickTarget->FinishAll(true);
+    host_.Step();
     EXPECT_FALSE(square->IsClickInProgress());
     EXPECT_TRUE(square->DisplayedAdInfo()->AlreadyClicked());
     square->Click();
-    EXPECT_EQ(service->clickTarget->clicked.size(), 2u);
+    EXPECT_EQ(service_->clickTarget->clicked.size(), 2u);
 }
 
 TEST_F(EmbeddedSquareRun, AClickThatCouldNotBeAwaitedLetsTheNextTapThrough) {
     Fill({"com.vantorin.docks"});
     const auto square = Started();
     ASSERT_TRUE(square);
-    Vantorin::Core::SetServices({hostService, assets});
+    Vantorin::Core::SetServices({hostService_, assets_});
     LogCapture log;
     square->Click();
     EXPECT_FALSE(square->IsClickInProgress());
     square->Click();
     EXPECT_EQ(log.Count("[CP] Waiting for click task failed: Object reference not set to an instance of an object.."),
               2);
-    EXPECT_THAT(events, ElementsAre("shown", "clicked", "clicked")) << "both taps were handled";
+    EXPECT_THAT(events_, ElementsAre("shown", "clicked", "clicked")) << "both taps were handled";
 }
 
 TEST_F(EmbeddedSquareRun, TheConfiguredClickBehaviourActsRightAfterTheTap) {
@@ -443,18 +444,18 @@ TEST_F(EmbeddedSquareRun, TheConfiguredClickBehaviourActsRightAfterTheTap) {
         SCOPED_TRACE(ToString(c.behaviour));
         Configure(c.behaviour, c.delay);
         Fill({"com.vantorin.docks", "com.vantorin.quay"});
-        events.clear();
+        events_.clear();
         const auto square = Started();
         ASSERT_TRUE(square);
         const std::string first = square->AssetUrl();
         square->Click();
         EXPECT_EQ(square->IsDestroyed(), c.hidden);
         if (c.hidden) continue;
-        host.StepSeconds(c.delay - 0.05f);
+        host_.StepSeconds(c.delay - 0.05f);
         EXPECT_EQ(square->AssetUrl(), first);
-        host.StepSeconds(0.1f);
+        host_.StepSeconds(0.1f);
         EXPECT_EQ(square->AssetUrl() != first, c.nextAfterDelay) << "without waiting for another tap";
-        service->clickTarget->FinishAll(false);
+        service_->clickTarget->FinishAll(false);
         square->Hide();
     }
 }
@@ -463,9 +464,9 @@ TEST_F(EmbeddedSquareRun, TheConfiguredClickBehaviourActsRightAfterTheTap) {
 
 TEST_F(EmbeddedSquareRun, MissingArgumentsAndThePlainShowAreMisuseErrors) {
     Fill({"com.vantorin.docks"});
-    const auto square = service->GetAd<EmbeddedSquare>("default");
+    const auto square = service_->GetAd<EmbeddedSquare>("default");
     ASSERT_TRUE(square);
-    auto& hostObject = host.CreateObject("Square");
+    auto& hostObject = host_.CreateObject("Square");
     const EmbeddedSquare::HideElementHandler handler = [](EmbeddedSquare&) {};
     struct Case {
         std::shared_ptr<RenderTarget> target;
@@ -473,8 +474,8 @@ TEST_F(EmbeddedSquareRun, MissingArgumentsAndThePlainShowAreMisuseErrors) {
         EmbeddedSquare::HideElementHandler handler;
         const char* argument;
     };
-    const Case cases[] = {{target, &hostObject, nullptr, "hideElementDisplayingAdHandler"},
-                          {target, nullptr, handler, "host"},
+    const Case cases[] = {{target_, &hostObject, nullptr, "hideElementDisplayingAdHandler"},
+                          {target_, nullptr, handler, "host"},
                           {nullptr, &hostObject, handler, "targetTexture"},
                           {nullptr, nullptr, nullptr, "hideElementDisplayingAdHandler"}};
     for (const auto& c : cases) {
@@ -501,7 +502,7 @@ TEST_F(EmbeddedSquareRun, AHiddenSquareRefusesEverythingThroughTheExceptionRouti
     const auto square = Started();
     ASSERT_TRUE(square);
     square->Hide();
-    EXPECT_THAT(events, ElementsAre("shown", "hide handler", "hidden"));
+    EXPECT_THAT(events_, ElementsAre("shown", "hide handler", "hidden"));
     try {
         square->Hide();
         ADD_FAILURE() << "no error";
@@ -513,33 +514,33 @@ TEST_F(EmbeddedSquareRun, AHiddenSquareRefusesEverythingThroughTheExceptionRouti
     std::vector<std::string> reported;
     const auto token =
         Vantorin::Exceptions::WouldThrow.Add([&](const std::exception& error) { reported.push_back(error.what()); });
-    events.clear();
+    events_.clear();
     LogCapture log;
     square->Hide();
-    square->Show(target, &host.CreateObject("Again"), [](EmbeddedSquare&) {});
+    square->Show(target_, &host_.CreateObject("Again"), [](EmbeddedSquare&) {});
     square->Next();
     square->Click();
     Vantorin::Exceptions::WouldThrow.Remove(token);
     EXPECT_EQ(reported.size(), 4u);
     for (const auto& text : reported) EXPECT_EQ(text, EmbeddedSquare::DisposedMessage);
-    EXPECT_THAT(events, ElementsAre("show failed", "show failed")) << "Show and Next fail, Hide and Click do nothing";
-    EXPECT_THAT(service->clickTarget->clicked, IsEmpty());
+    EXPECT_THAT(events_, ElementsAre("show failed", "show failed")) << "Show and Next fail, Hide and Click do nothing";
+    EXPECT_THAT(service_->clickTarget->clicked, IsEmpty());
     EXPECT_TRUE(
         log.Contains(LogType::Error, std::string("Exception has not been thrown! ") + EmbeddedSquare::DisposedMessage));
 }
 
 TEST_F(EmbeddedSquareRun, AShowFromAWorkerThreadStartsTheSquareOnTheMainThread) {
     Fill({"com.vantorin.docks"});
-    const auto square = service->GetAd<EmbeddedSquare>("default");
+    const auto square = service_->GetAd<EmbeddedSquare>("default");
     ASSERT_TRUE(square);
     std::vector<bool> shownOnMain;
     square->Shown.Add([&] { shownOnMain.push_back(Vantorin::Utility::ThreadUtility::IsMainThread()); });
-    auto& hostObject = host.CreateObject("Square");
-    std::thread worker([&] { square->Show(target, &hostObject, [](EmbeddedSquare&) {}); });
+    auto& hostObject = host_.CreateObject("Square");
+    std::thread worker([&] { square->Show(target_, &hostObject, [](EmbeddedSquare&) {}); });
     worker.join();
     EXPECT_THAT(shownOnMain, IsEmpty());
     EXPECT_EQ(hostObject.GetComponent<VideoClipPlayer>(), nullptr);
-    host.Step();
+    host_.Step();
     EXPECT_THAT(shownOnMain, ElementsAre(true));
     EXPECT_NE(hostObject.GetComponent<VideoClipPlayer>(), nullptr);
 
@@ -548,10 +549,10 @@ TEST_F(EmbeddedSquareRun, AShowFromAWorkerThreadStartsTheSquareOnTheMainThread) 
     Vantorin::Exceptions::Deinitialize();
     std::vector<bool> failedOnMain;
     square->ShowFailed.Add([&] { failedOnMain.push_back(Vantorin::Utility::ThreadUtility::IsMainThread()); });
-    std::thread again([&] { square->Show(target, &hostObject, [](EmbeddedSquare&) {}); });
+    std::thread again([&] { square->Show(target_, &hostObject, [](EmbeddedSquare&) {}); });
     again.join();
     EXPECT_THAT(failedOnMain, IsEmpty());
-    host.Step();
+    host_.Step();
     EXPECT_THAT(failedOnMain, ElementsAre(true));
 }
 
@@ -568,12 +569,12 @@ protected:
         Engine::Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata");
     }
     ~EmbeddedSquarePlayerRun() override {
-        Engine::Storage::Resources::SetRoot(previousRoot);
+        Engine::Storage::Resources::SetRoot(previousRoot_);
         Engine::Render::Screen::Reset();
     }
     EmbeddedSquareAdPlayer* LoadPlayer() {
         LogCapture log;
-        const auto result = Engine::SceneLoader::Load("scenes/EmbeddedSquarePlayer", host.scene());
+        const auto result = Engine::SceneLoader::Load("scenes/EmbeddedSquarePlayer", host_.scene());
         EXPECT_TRUE(result.loaded);
         EXPECT_EQ(result.errors, 0) << log.Text();
         auto* square = Engine::SceneObject::Find("Canvas/Square");
@@ -582,10 +583,10 @@ protected:
     void TapTheMiddle() {
         Engine::Input::InputInjection::MouseButton(Engine::Input::PointerButton::Primary, true, {640, 360});
         Engine::Input::InputInjection::MouseButton(Engine::Input::PointerButton::Primary, false, {640, 360});
-        host.Step();
+        host_.Step();
     }
 
-    std::filesystem::path previousRoot = Engine::Storage::Resources::Root();
+    std::filesystem::path previousRoot_ = Engine::Storage::Resources::Root();
 };
 
 TEST_F(EmbeddedSquarePlayerRun, ThePlayerKeepsOneSquareOnScreenPassesTapsOnAndFetchesAgainAfterItHid) {
@@ -609,11 +610,11 @@ TEST_F(EmbeddedSquarePlayerRun, ThePlayerKeepsOneSquareOnScreenPassesTapsOnAndFe
     EXPECT_EQ(image->texture, renderTarget);
     EXPECT_FALSE(image->enabled()) << "hidden until a square started";
 
-    host.Step(3);
+    host_.Step(3);
     EXPECT_FALSE(player->IsShowingAd()) << "nothing to show yet";
     Fill({"com.vantorin.docks"});
     LogCapture log;
-    host.Step();
+    host_.Step();
     ASSERT_TRUE(player->IsShowingAd());
     const auto first = player->CurrentAd();
     ASSERT_TRUE(first);
@@ -625,23 +626,23 @@ TEST_F(EmbeddedSquarePlayerRun, ThePlayerKeepsOneSquareOnScreenPassesTapsOnAndFe
 
     TapTheMiddle();
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Clicked an ad"));
-    EXPECT_THAT(service->clickTarget->clicked, ElementsAre("com.vantorin.docks"))
+    EXPECT_THAT(service_->clickTarget->clicked, ElementsAre("com.vantorin.docks"))
         << "through the toolkit's event system";
-    service->clickTarget->FinishAll(true);
+    service_->clickTarget->FinishAll(true);
 
     // The queue runs out at the clip's end: the square hides; once a game may be shown again, the player
     // fetches a new square on the next frame.
     VideoClipPlayer::SetClipLength(VideoPath("com.vantorin.docks"), 1.0);
-    filter->everythingInstalled = true;
-    host.StepSeconds(1.1f);
+    filter_->everythingInstalled = true;
+    host_.StepSeconds(1.1f);
     EXPECT_TRUE(first->IsDestroyed());
     EXPECT_FALSE(player->IsShowingAd());
     EXPECT_FALSE(player->CurrentAd());
     EXPECT_FALSE(image->enabled());
-    host.Step(3);
+    host_.Step(3);
     EXPECT_FALSE(player->IsShowingAd());
-    filter->everythingInstalled = false;
-    host.Step();
+    filter_->everythingInstalled = false;
+    host_.Step();
     ASSERT_TRUE(player->IsShowingAd());
     const auto second = player->CurrentAd();
     EXPECT_NE(second, first);
@@ -655,16 +656,16 @@ TEST_F(EmbeddedSquarePlayerRun, ThePlayerKeepsOneSquareOnScreenPassesTapsOnAndFe
     EXPECT_EQ(image->texture, nullptr);
     EXPECT_FALSE(image->enabled());
     EXPECT_FALSE(player->RenderTarget());
-    host.Step();
+    host_.Step();
     EXPECT_EQ(player->sceneObject().GetComponent<VideoClipPlayer>(), nullptr);
 
     player->SetEnabled(true);
     ASSERT_TRUE(player->RenderTarget());
     EXPECT_NE(player->RenderTarget(), renderTarget) << "a fresh target";
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(player->IsShowingAd());
     Engine::Object::Destroy(player->sceneObject());
-    host.Step();
+    host_.Step();
     EXPECT_EQ(RenderTarget::LiveTemporaryCount(), targetsBefore);
 }
 
@@ -689,24 +690,24 @@ TEST_F(EmbeddedSquarePlayerRun, APlayerWithoutItsImageOrWithoutPixelsDisablesIts
             R"({"objects": [{"name": "Broken", "transform": {"type": "RectTransform"}, "components": [
             {"type": "RawImage"}, {"type": "Vantorin.CrossPromo.EmbeddedSquareAdPlayer", "fields": {)" +
                 c.fields + "}}]}]}",
-            "broken.json", host.scene());
+            "broken.json", host_.scene());
         auto* broken = Engine::SceneObject::Find("Broken");
         ASSERT_NE(broken, nullptr);
         auto* player = broken->GetComponent<EmbeddedSquareAdPlayer>();
         EXPECT_TRUE(log.Contains(LogType::Error, c.error)) << log.Text();
         EXPECT_FALSE(player->enabled());
         EXPECT_FALSE(player->RenderTarget());
-        host.Step(2);
+        host_.Step(2);
         EXPECT_FALSE(player->IsShowingAd());
         Engine::Object::Destroy(*broken);
-        host.Step();
+        host_.Step();
     }
 
-    Vantorin::Core::SetServices({hostService, assets});
+    Vantorin::Core::SetServices({hostService_, assets_});
     auto* player = LoadPlayer();
     ASSERT_NE(player, nullptr);
     LogCapture log;
-    host.Step(3);
+    host_.Step(3);
     EXPECT_FALSE(player->IsShowingAd()) << "without the service nothing is asked for";
     TapTheMiddle();
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
@@ -730,26 +731,26 @@ std::string ReadFile(const std::string& path) {
 class EmbeddedSquareOnALocalServer : public ::testing::Test {
 protected:
     EmbeddedSquareOnALocalServer() {
-        server.server().Post("/api/runtime/queue", [this](const httplib::Request&, httplib::Response& response) {
-            std::lock_guard lock(hitsMutex);
-            response.set_content(queueAnswer, "application/json");
+        server_.server().Post("/api/runtime/queue", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard lock(hitsMutex_);
+            response.set_content(queueAnswer_, "application/json");
         });
-        server.server().Get(R"(/videos/(\w+)\.mp4)", [](const httplib::Request& request, httplib::Response& response) {
+        server_.server().Get(R"(/videos/(\w+)\.mp4)", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content("short video of " + request.matches[1].str(), "video/mp4");
         });
-        server.server().Get("/imp", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(hitsMutex);
-            hits.push_back(request.get_param_value("game"));
+        server_.server().Get("/imp", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(hitsMutex_);
+            hits_.push_back(request.get_param_value("game"));
             response.status = 200;
         });
-        server.Start();
+        server_.Start();
         {
             // The fixture's addresses point at this server, known once it listens.
-            std::lock_guard lock(hitsMutex);
-            queueAnswer = TestData("queue-embedded-square.json");
+            std::lock_guard lock(hitsMutex_);
+            queueAnswer_ = TestData("queue-embedded-square.json");
             const std::string marker = "{SERVER}/";
-            for (auto at = queueAnswer.find(marker); at != std::string::npos; at = queueAnswer.find(marker))
-                queueAnswer.replace(at, marker.size(), server.Url("/"));
+            for (auto at = queueAnswer_.find(marker); at != std::string::npos; at = queueAnswer_.find(marker))
+                queueAnswer_.replace(at, marker.size(), server_.Url("/"));
         }
         RegisterCrossPromoTypes();
         Engine::UI::RegisterSceneTypes();
@@ -763,35 +764,36 @@ protected:
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
         NetworkHandler::SetOffline(false);
         Vantorin::Exceptions::Initialize(nullptr);
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService, assets, service});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_, assets_, service_});
         const std::string json =
             R"({"CoreAssets": {"timeout": 5000},
             "CrossPromo": {"embeddedSquareConfiguration": {"adsDownloadedInAdvance": 2, "defaultPlacementIdentifier": "default"}},
             "CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" +
-            server.Url("/") + R"(", "queryForBanners": false, "queryForInterstitials": false, "queryForRewarded": false,
+            server_.Url("/") +
+            R"(", "queryForBanners": false, "queryForInterstitials": false, "queryForRewarded": false,
                 "queryForInteractiveIcons": false, "queryForMoreGames": false}})";
         Vantorin::Core::SetConfig(
             std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
-        assets->Initialize();
-        service->Initialize();
-        service->AdFilter = nullptr;
+        assets_->Initialize();
+        service_->Initialize();
+        service_->AdFilter = nullptr;
     }
     ~EmbeddedSquareOnALocalServer() override {
-        service->Deinitialize();
-        assets->Deinitialize();
-        hostService->Deinitialize();
-        server.Stop();
+        service_->Deinitialize();
+        assets_->Deinitialize();
+        hostService_->Deinitialize();
+        server_.Stop();
         Vantorin::Core::ResetForTests();
         Vantorin::Exceptions::Deinitialize();
         WaterfallSource::CrossPromoWaterfallSource::ForgetCachedResponsesForTests();
-        Engine::Storage::Resources::SetRoot(previousRoot);
+        Engine::Storage::Resources::SetRoot(previousRoot_);
         Engine::Render::Screen::Reset();
         VideoClipPlayer::ClearClipLengths();
     }
     std::vector<std::string> Hits() {
-        std::lock_guard lock(hitsMutex);
-        return hits;
+        std::lock_guard lock(hitsMutex_);
+        return hits_;
     }
     static int ImpressionsAnswered(const LogCapture& log) {
         int answered = 0;
@@ -802,27 +804,27 @@ protected:
     // Requests run on the network's time: frames of a millisecond, with the real time they need between.
     bool WaitFor(const std::function<bool()>& done) {
         for (int i = 0; i < 20000 && !done(); ++i) {
-            host.Step(1, 0.001f);
+            host_.Step(1, 0.001f);
             if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }
 
-    std::filesystem::path previousRoot = Engine::Storage::Resources::Root();
-    Engine::Testing::LocalHttpServer server;
-    std::mutex hitsMutex;
-    std::string queueAnswer;
-    std::vector<std::string> hits;
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    std::filesystem::path previousRoot_ = Engine::Storage::Resources::Root();
+    Engine::Testing::LocalHttpServer server_;
+    std::mutex hitsMutex_;
+    std::string queueAnswer_;
+    std::vector<std::string> hits_;
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<Vantorin::Assets::AssetsService> assets = std::make_shared<Vantorin::Assets::AssetsService>();
-    std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
+    std::shared_ptr<Vantorin::Assets::AssetsService> assets_ = std::make_shared<Vantorin::Assets::AssetsService>();
+    std::shared_ptr<CrossPromoService> service_ = std::make_shared<CrossPromoService>();
 };
 
 TEST_F(EmbeddedSquareOnALocalServer, TheQueuedGamesVideosAreDownloadedPlayedOneAfterTheOtherAndTheirImpressionsSent) {
     LogCapture log;
-    Engine::SceneLoader::Load("scenes/EmbeddedSquarePlayer", host.scene());
+    Engine::SceneLoader::Load("scenes/EmbeddedSquarePlayer", host_.scene());
     auto* player = Engine::SceneObject::Find("Canvas/Square")->GetComponent<EmbeddedSquareAdPlayer>();
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(WaitFor([&] { return player->IsShowingAd(); })) << log.Text();
@@ -839,8 +841,9 @@ TEST_F(EmbeddedSquareOnALocalServer, TheQueuedGamesVideosAreDownloadedPlayedOneA
     EXPECT_THAT(Hits(), ElementsAre("harbourrun", "skyorchard"));
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     // Nothing left on the wire when the test ends.
-    EXPECT_TRUE(WaitFor(
-        [&] { return service->AssetsDownloadManager()->ActiveDownloads() == 0 && HttpClient::ActiveRequests() == 0; }));
+    EXPECT_TRUE(WaitFor([&] {
+        return service_->AssetsDownloadManager()->ActiveDownloads() == 0 && HttpClient::ActiveRequests() == 0;
+    }));
 }
 
 }  // namespace EmbeddedSquareTests

@@ -35,8 +35,8 @@ void EngineNativeAdVideoPlayer::ShowAd() {
     // Without a square (or a texture to play it into) the next frame asks again.
     if (!currentAd || !renderTexture) return;
     isShowingAd = true;
-    shownToken = currentAd->Shown.Add(this, [this] { OnAdShown(); });
-    showFailedToken = currentAd->ShowFailed.Add(this, [this] { OnAdGone(); });
+    shownToken_ = currentAd->Shown.Add(this, [this] { OnAdShown(); });
+    showFailedToken_ = currentAd->ShowFailed.Add(this, [this] { OnAdGone(); });
     const ::Engine::Ref<EngineNativeAdVideoPlayer> self(*this);
     const std::shared_ptr<EmbeddedSquare> shown = currentAd;
     shown->Show(renderTexture, &sceneObject(), [self](EmbeddedSquare&) {
@@ -45,8 +45,8 @@ void EngineNativeAdVideoPlayer::ShowAd() {
 }
 
 void EngineNativeAdVideoPlayer::OnAdShown() {
-    if (currentAd) currentAd->Shown.Remove(shownToken);
-    shownToken = 0;
+    if (currentAd) currentAd->Shown.Remove(shownToken_);
+    shownToken_ = 0;
     if (auto* image = rawImage.get()) image->SetEnabled(true);
 }
 
@@ -59,9 +59,9 @@ void EngineNativeAdVideoPlayer::OnAdGone() {
 }
 
 void EngineNativeAdVideoPlayer::Unsubscribe(EmbeddedSquare& ad) {
-    ad.Shown.Remove(shownToken);
-    ad.ShowFailed.Remove(showFailedToken);
-    shownToken = showFailedToken = 0;
+    ad.Shown.Remove(shownToken_);
+    ad.ShowFailed.Remove(showFailedToken_);
+    shownToken_ = showFailedToken_ = 0;
 }
 
 void EngineNativeAdVideoPlayer::OnPointerClick(::Engine::Input::PointerEventData&) {

@@ -54,8 +54,8 @@ private:
     bool isShowingAd = false;
     bool isInOnDestroy = false;
     std::shared_ptr<EmbeddedSquare> currentAd;
-    ::Engine::EventToken shownToken = 0;
-    ::Engine::EventToken showFailedToken = 0;
+    ::Engine::EventToken shownToken_ = 0;
+    ::Engine::EventToken showFailedToken_ = 0;
 };
 
 }  // namespace Vantorin::CrossPromo

@@ -7,7 +7,7 @@
 namespace Vantorin::CrossPromo {
 
 std::shared_ptr<IAd> FullscreenWebViewController::MakeAdForPlacement(const std::string& placement, bool verbose) {
-    if (!isAvailable) return nullptr;
+    if (!isAvailable_) return nullptr;
     const auto queue = FindQueue(placement);
     if (!queue) {
         if (verbose) Log::InfoFormat("[CP] No waterfall queue for {0}.", placement);
@@ -45,7 +45,7 @@ void FullscreenWebViewController::OnAdExecuted(const std::string& adId, bool suc
     }
     ad->OnAdExecuted(success);
     // Also after a failed show: the Android side may still cover the screen until it reports "hidden".
-    isCurrentlyDisplayingFullscreenAd = true;
+    isCurrentlyDisplayingFullscreenAd_ = true;
 }
 
 void FullscreenWebViewController::OnAdImpress(const std::string& adId, const std::string& rawData) {

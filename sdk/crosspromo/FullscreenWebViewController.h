@@ -15,8 +15,8 @@ namespace Vantorin::CrossPromo {
 // report needs is logged with the ad id and dropped. Main thread only.
 class FullscreenWebViewController : public AdUnitControllerBase, public IFullscreenAdController {
 public:
-    bool IsCurrentlyDisplayingFullscreenAd() const override { return isCurrentlyDisplayingFullscreenAd; }
-    void Deinitialize() override { isCurrentlyDisplayingFullscreenAd = false; }
+    bool IsCurrentlyDisplayingFullscreenAd() const override { return isCurrentlyDisplayingFullscreenAd_; }
+    void Deinitialize() override { isCurrentlyDisplayingFullscreenAd_ = false; }
     const std::map<std::string, std::shared_ptr<FullscreenWebViewAd>>& ActiveAds() const { return activeAds; }
 
 protected:
@@ -41,17 +41,17 @@ protected:
         if (const auto found = activeAds.find(adId); found != activeAds.end()) {
             const auto ad = found->second;
             activeAds.erase(found);
-            isCurrentlyDisplayingFullscreenAd = false;
+            isCurrentlyDisplayingFullscreenAd_ = false;
             hide(*ad);
         } else {
             WarnNoLongerAvailable("a 'hidden'");
         }
-        for (const auto& [name, queue] : queues) queue->QueueNextAdForDownload();
+        for (const auto& [name, queue] : queues_) queue->QueueNextAdForDownload();
     }
     void LogUnrecognizedEvent(const std::string& adId, const std::string& eventId, const std::string& data) const;
 
     std::map<std::string, std::shared_ptr<FullscreenWebViewAd>> activeAds;
-    bool isCurrentlyDisplayingFullscreenAd = false;
+    bool isCurrentlyDisplayingFullscreenAd_ = false;
 
 private:
     std::shared_ptr<FullscreenWebViewAd> Registered(const std::string& adId) const;

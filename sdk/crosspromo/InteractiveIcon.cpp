@@ -81,7 +81,7 @@ void InteractiveIcon::Hide() {
 
 void InteractiveIcon::Destroy() {
     isVisible = false;
-    isUnloaded = true;
+    isUnloaded_ = true;
     if (const auto owner = controller.lock()) owner->OnAdUnloaded(id);
     if (iconDisplay) iconDisplay->Dispose();
 }

@@ -40,7 +40,7 @@ public:
     const std::string& Asset() const { return asset; }
     const CrossPromo::DisplayedAdInfo& AdInfo() const { return adInfo; }
     bool IsVisible() const { return isVisible; }
-    bool IsUnloaded() const { return isUnloaded; }
+    bool IsUnloaded() const { return isUnloaded_; }
     // The display's current texture once it is ready, else none.
     std::shared_ptr<::Engine::Render::Texture2D> Tex() const;
     bool IsReady() const { return Tex() != nullptr; }
@@ -57,7 +57,7 @@ private:
     bool impressionTracked = false;
     std::weak_ptr<InteractiveIconsController> controller;
     bool isVisible = false;
-    bool isUnloaded = false;
+    bool isUnloaded_ = false;
 };
 
 }  // namespace Vantorin::CrossPromo::InteractiveIcons

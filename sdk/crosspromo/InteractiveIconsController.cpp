@@ -11,8 +11,8 @@ namespace Vantorin::CrossPromo {
 
 void InteractiveIconsController::Initialize() {
     const auto host = Core::GetService<::Vantorin::Engine::IEngineBehaviourHostService>();
-    if (!host || !host->IsInitialized() || focusSubscribed) return;
-    focusSubscribed = true;
+    if (!host || !host->IsInitialized() || focusSubscribed_) return;
+    focusSubscribed_ = true;
     host->ApplicationFocus().Add([](bool) {});
 }
 

@@ -30,7 +30,7 @@ private:
                                                                 const std::string& placement);
 
     std::map<std::string, std::shared_ptr<InteractiveIcons::InteractiveIcon>> icons;
-    bool focusSubscribed = false;
+    bool focusSubscribed_ = false;
 };
 
 }  // namespace Vantorin::CrossPromo

@@ -85,9 +85,9 @@ void InteractiveIconsUiOverlay::SetUpSlots() {
     icons.clear();
     for (auto* element : root->FindAllWithClass(IconClassname)) icons.push_back(element->SharedFromThis());
     iconCount = static_cast<int>(icons.size());
-    if (!slotsMade) {
+    if (!slotsMade_) {
         displays.assign(icons.size(), nullptr);
-        slotsMade = true;
+        slotsMade_ = true;
     }
     if (overrideIconSizeInLayout) {
         const float size = document->panel().referenceDpi * iconSizeInMm / MmInInch;
@@ -99,7 +99,7 @@ void InteractiveIconsUiOverlay::SetUpSlots() {
     for (auto* area : root->FindAll<SafeArea>()) area->pickingMode = ::Engine::UI::PickingMode::Ignore;
     HideAll();
     Init().Raise();
-    if (HasPlacedIcons()) showing = StartRoutine(ShowWhenReady());
+    if (HasPlacedIcons()) showing_ = StartRoutine(ShowWhenReady());
 }
 
 void InteractiveIconsUiOverlay::SetShown(bool overlayShown, const std::vector<bool>& iconShown) {
@@ -112,7 +112,7 @@ void InteractiveIconsUiOverlay::SetShown(bool overlayShown, const std::vector<bo
 void InteractiveIconsUiOverlay::BindClick(std::size_t slot) {
     if (slot >= icons.size()) return;
     const auto& element = icons[slot];
-    std::erase_if(clickBindings, [&element](const ClickBinding& binding) {
+    std::erase_if(clickBindings_, [&element](const ClickBinding& binding) {
         const auto bound = binding.element.lock();
         if (bound && bound != element) return false;
         if (bound) bound->pointerClicked.Remove(binding.token);
@@ -122,7 +122,7 @@ void InteractiveIconsUiOverlay::BindClick(std::size_t slot) {
     const auto token = element->pointerClicked.Add(this, [icon] {
         if (const auto clicked = icon.lock()) clicked->Click();
     });
-    clickBindings.push_back({element, token});
+    clickBindings_.push_back({element, token});
 }
 
 // ---- filling and showing ----
@@ -176,17 +176,17 @@ void InteractiveIconsUiOverlay::BindClick(std::size_t slot) {
 void InteractiveIconsUiOverlay::ShowAll() {
     if (!HasPlacedIcons()) {
         // One fill at a time: a second would take icons that nothing shows or destroys.
-        if (!preparing.IsRunning()) preparing = StartRoutine(PrepareAds());
+        if (!preparing_.IsRunning()) preparing_ = StartRoutine(PrepareAds());
         return;
     }
-    showing = StartRoutine(ShowWhenReady());
+    showing_ = StartRoutine(ShowWhenReady());
 }
 
 void InteractiveIconsUiOverlay::HideAll() { SetShown(false, {}); }
 
 void InteractiveIconsUiOverlay::UnloadAll() {
-    StopRoutine(preparing);
-    StopRoutine(showing);
+    StopRoutine(preparing_);
+    StopRoutine(showing_);
     DestroyIcons();
     for (const auto& icon : icons) icon->style.backgroundImage.reset();
     HideAll();
@@ -195,9 +195,9 @@ void InteractiveIconsUiOverlay::UnloadAll() {
 void InteractiveIconsUiOverlay::DestroyIcons() {
     for (const auto& ad : ads)
         if (ad) ad->Destroy();
-    for (const auto& binding : clickBindings)
+    for (const auto& binding : clickBindings_)
         if (const auto element = binding.element.lock()) element->pointerClicked.Remove(binding.token);
-    clickBindings.clear();
+    clickBindings_.clear();
     ads.clear();
     displays.assign(displays.size(), nullptr);
 }

@@ -74,15 +74,15 @@ private:
     std::vector<std::shared_ptr<InteractiveIcons::IconDisplay>> displays;
     std::vector<std::shared_ptr<InteractiveIcons::InteractiveIcon>> ads;
     std::weak_ptr<CrossPromoService> service;
-    bool slotsMade = false;
-    ::Engine::RoutineHandle preparing;
-    ::Engine::RoutineHandle showing;
+    bool slotsMade_ = false;
+    ::Engine::RoutineHandle preparing_;
+    ::Engine::RoutineHandle showing_;
     // The click handler this overlay put on each slot element, so that it is there once.
     struct ClickBinding {
         std::weak_ptr<::Engine::UI::VisualElement> element;
         ::Engine::EventToken token = 0;
     };
-    std::vector<ClickBinding> clickBindings;
+    std::vector<ClickBinding> clickBindings_;
 };
 
 }  // namespace Vantorin::CrossPromo::InteractiveIconsUI

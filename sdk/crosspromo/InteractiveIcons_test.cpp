@@ -127,17 +127,17 @@ protected:
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
         NetworkHandler::SetOffline(false);
         Vantorin::Exceptions::Initialize(nullptr);
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService, service});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_, service_});
         const std::string json =
             R"({"CrossPromo": {"waterfallsSource": "Tests.InteractiveIcons.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
         Vantorin::Core::SetConfig(
             std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
-        service->Initialize();
+        service_->Initialize();
     }
     ~InteractiveIconsRun() override {
-        service->Deinitialize();
-        hostService->Deinitialize();
+        service_->Deinitialize();
+        hostService_->Deinitialize();
         Vantorin::Core::ResetForTests();
         Vantorin::Exceptions::Deinitialize();
         Engine::Time::SetTimeScale(1);
@@ -145,10 +145,10 @@ protected:
 
     std::shared_ptr<InteractiveIconsController> Controller() {
         return std::dynamic_pointer_cast<InteractiveIconsController>(
-            service->GetAdUnitController(AdUnit::InteractiveIcon));
+            service_->GetAdUnitController(AdUnit::InteractiveIcon));
     }
     std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const auto path = (folder / name).string();
+        const auto path = (folder_ / name).string();
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
@@ -169,14 +169,14 @@ protected:
         entry.contents.push_back(std::make_shared<Content>(nullptr, video));
         return entry;
     }
-    std::shared_ptr<InteractiveIcons::InteractiveIcon> NextIcon() { return service->GetAd<InteractiveIcon>(); }
+    std::shared_ptr<InteractiveIcons::InteractiveIcon> NextIcon() { return service_->GetAd<InteractiveIcon>(); }
 
     // File reads and decoding run on other threads, so frames step until those handed their results
     // over; on a loaded machine that takes a while of real time, whatever the number of frames.
     bool StepUntil(const std::function<bool()>& condition) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!condition() && std::chrono::steady_clock::now() < giveUp) {
-            host.Step();
+            host_.Step();
             if (!condition()) std::this_thread::yield();
         }
         return condition();
@@ -187,11 +187,11 @@ protected:
         return -1;
     }
 
-    Engine::Testing::TestHost host;
-    Engine::Testing::TempFolder folder;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::TestHost host_;
+    Engine::Testing::TempFolder folder_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<IconsTestService> service = std::make_shared<IconsTestService>();
+    std::shared_ptr<IconsTestService> service_ = std::make_shared<IconsTestService>();
 };
 
 // ---- controller ----
@@ -206,7 +206,7 @@ TEST_F(InteractiveIconsRun, NoTwoLiveIconsPromoteOneGameAndAnUnloadedIconFreesIt
     EXPECT_EQ(first->AdInfo().promotedAppId, "a");
     EXPECT_EQ(second->AdInfo().promotedAppId, "b");
     EXPECT_NE(first->Id(), second->Id());
-    EXPECT_EQ(first->Asset(), (folder / "a.png").string());
+    EXPECT_EQ(first->Asset(), (folder_ / "a.png").string());
     EXPECT_TRUE(log.Contains("[CP] Add icon id to icons. Id: " + first->Id() + " Uri: " + first->Asset() + "."));
     EXPECT_TRUE(log.Contains("[CP] Created interactive icon ad with content at index 1 out of 1."));
     EXPECT_EQ(NextIcon(), nullptr) << "both games already have a live icon";
@@ -231,7 +231,7 @@ TEST_F(InteractiveIconsRun, AClickIsLoggedOpensTheGameThroughTheClickTargetsAndM
     icon->Click();
     StepUntil([&] { return clicked > 0; });
     EXPECT_EQ(log.Count("CP Interactive icon " + icon->Id() + " has been clicked."), 1);
-    EXPECT_THAT(service->target->clicks, ElementsAre("only"));
+    EXPECT_THAT(service_->target->clicks, ElementsAre("only"));
     EXPECT_EQ(clicked, 1);
     EXPECT_TRUE(icon->DisplayedAdInfo()->AlreadyClicked());
 }
@@ -250,8 +250,8 @@ TEST_F(InteractiveIconsRun, TheImpressionIsReportedOnceHoweverOftenTheIconIsShow
     icon->Show();
     ASSERT_TRUE(StepUntil([&] { return shown == 2; }));
     icon->Impress();
-    host.Step(3);
-    EXPECT_THAT(service->target->impressions, ElementsAre("a"));
+    host_.Step(3);
+    EXPECT_THAT(service_->target->impressions, ElementsAre("a"));
 }
 
 TEST_F(InteractiveIconsRun, AnIconFileThatIsNotAPictureFailsToShowAndStaysInvisible) {
@@ -264,14 +264,14 @@ TEST_F(InteractiveIconsRun, AnIconFileThatIsNotAPictureFailsToShowAndStaysInvisi
     ASSERT_TRUE(StepUntil([&] { return failed == 1; }));
     EXPECT_FALSE(icon->IsVisible());
     EXPECT_FALSE(icon->IsReady());
-    EXPECT_TRUE(service->target->impressions.empty());
+    EXPECT_TRUE(service_->target->impressions.empty());
 }
 
 // ---- frames ----
 
 TEST_F(InteractiveIconsRun, EachGifFrameShowsForItsOwnDelayOnScaledTime) {
     namespace Fixtures = Vantorin::CrossPromo::Codecs::Testing;
-    IconDisplay display(hostService, "gif", WriteFile("anim.gif", Fixtures::GifFixtureBytes("animation-100-500")),
+    IconDisplay display(hostService_, "gif", WriteFile("anim.gif", Fixtures::GifFixtureBytes("animation-100-500")),
                         nullptr);
     ASSERT_TRUE(StepUntil([&] { return display.frames().size() == 2; }));
     EXPECT_EQ(display.frames()[0].delayInMilliseconds, 100);
@@ -281,7 +281,7 @@ TEST_F(InteractiveIconsRun, EachGifFrameShowsForItsOwnDelayOnScaledTime) {
     auto stepsUntilFrame = [&](int frame) {
         int steps = 0;
         while (FrameShown(display) != frame && steps < 100) {
-            host.Step(1, 0.06f);
+            host_.Step(1, 0.06f);
             ++steps;
         }
         return steps;
@@ -294,12 +294,12 @@ TEST_F(InteractiveIconsRun, EachGifFrameShowsForItsOwnDelayOnScaledTime) {
 
 TEST_F(InteractiveIconsRun, AFrameOfDelayZeroAdvancesAtEveryRenderedFrame) {
     namespace Fixtures = Vantorin::CrossPromo::Codecs::Testing;
-    IconDisplay display(hostService, "gif", WriteFile("fast.gif", Fixtures::GifFixtureBytes("delay-0")), nullptr);
+    IconDisplay display(hostService_, "gif", WriteFile("fast.gif", Fixtures::GifFixtureBytes("delay-0")), nullptr);
     ASSERT_TRUE(StepUntil([&] { return display.frames().size() == 2; }));
-    host.Step();
+    host_.Step();
     std::vector<int> shown;
     for (int i = 0; i < 4; ++i) {
-        host.Step();
+        host_.Step();
         shown.push_back(FrameShown(display));
     }
     EXPECT_EQ(shown[0], 1 - shown[1]);
@@ -310,7 +310,7 @@ TEST_F(InteractiveIconsRun, AFrameOfDelayZeroAdvancesAtEveryRenderedFrame) {
 TEST_F(InteractiveIconsRun, AGifThatFailsMidwayAnimatesTheFramesDecodedBeforeTheError) {
     namespace Fixtures = Vantorin::CrossPromo::Codecs::Testing;
     LogCapture log;
-    IconDisplay display(hostService, "gif", WriteFile("cut.gif", Fixtures::GifFixtureBytes("cut-before-trailer")),
+    IconDisplay display(hostService_, "gif", WriteFile("cut.gif", Fixtures::GifFixtureBytes("cut-before-trailer")),
                         nullptr);
     ASSERT_TRUE(StepUntil([&] { return log.Contains(LogType::Warning, "decoded partly"); }));
     EXPECT_FALSE(display.frames().empty());
@@ -320,7 +320,7 @@ TEST_F(InteractiveIconsRun, AGifThatFailsMidwayAnimatesTheFramesDecodedBeforeThe
 TEST_F(InteractiveIconsRun, DisposeDestroysEveryTextureAndStopsTheAnimation) {
     namespace Fixtures = Vantorin::CrossPromo::Codecs::Testing;
     bool shown = false;
-    IconDisplay display(hostService, "gif", WriteFile("anim.gif", Fixtures::GifFixtureBytes("animation-100-500")),
+    IconDisplay display(hostService_, "gif", WriteFile("anim.gif", Fixtures::GifFixtureBytes("animation-100-500")),
                         [&shown](bool success) { shown = success; });
     ASSERT_TRUE(StepUntil([&] { return display.frames().size() == 2 && shown; }));
     std::vector<std::shared_ptr<Engine::Render::Texture2D>> textures{display.Tex()};
@@ -329,7 +329,7 @@ TEST_F(InteractiveIconsRun, DisposeDestroysEveryTextureAndStopsTheAnimation) {
     for (const auto& texture : textures) EXPECT_TRUE(texture->isDestroyed());
     EXPECT_TRUE(display.frames().empty());
     EXPECT_EQ(display.Tex(), nullptr);
-    host.Step(40, 0.03f);
+    host_.Step(40, 0.03f);
     EXPECT_EQ(display.Tex(), nullptr) << "the cycle no longer runs";
     display.Dispose();
 }
@@ -342,7 +342,7 @@ class SingleDisplaysRun : public InteractiveIconsRun {
 protected:
     InteractiveIconsUiSingleDisplay& Display(const std::string& name, int priority,
                                              Engine::SceneObject* parent = nullptr) {
-        auto& object = parent ? Engine::SceneObject::Create(name, parent->transform()) : host.CreateObject(name);
+        auto& object = parent ? Engine::SceneObject::Create(name, parent->transform()) : host_.CreateObject(name);
         auto& display = object.AddComponent<InteractiveIconsUiSingleDisplay>();
         display.priority = priority;
         display.image = &object.AddComponent<Engine::UI::Image>();
@@ -371,7 +371,7 @@ TEST_F(SingleDisplaysRun, DisplaysCreatedTogetherGetTheirIconsByPriorityThenInTh
 
 TEST_F(SingleDisplaysRun, WithOneGameTheSecondDisplayStaysHiddenAndAClickedDisplayHidesForTheSameGame) {
     Controller()->SetWaterfallsData({Entry("only", WritePng("only.png"))});
-    auto& group = host.CreateObject("container");
+    auto& group = host_.CreateObject("container");
     auto& shown = Display("shown", 1, &group);
     auto& empty = Display("empty", 2, &group);
     auto& container = group.AddComponent<Vantorin::CrossPromo::InteractiveIconsUI::IconContainer>();
@@ -379,7 +379,7 @@ TEST_F(SingleDisplaysRun, WithOneGameTheSecondDisplayStaysHiddenAndAClickedDispl
     ASSERT_EQ(container.Icons().size(), 2u);
     ASSERT_TRUE(StepUntil([&] { return shown.IsVisible(); }));
     EXPECT_EQ(container.canvasGroup->alpha(), 1.0f) << "one shown display shows the container";
-    host.Step(5);
+    host_.Step(5);
     EXPECT_FALSE(empty.IsVisible());
     EXPECT_EQ(empty.Ad(), nullptr);
     EXPECT_EQ(empty.canvasGroup->alpha(), 0.0f);
@@ -389,8 +389,8 @@ TEST_F(SingleDisplaysRun, WithOneGameTheSecondDisplayStaysHiddenAndAClickedDispl
     const std::string clickedId = shown.Ad()->Id();
     Engine::Input::PointerEventData click;
     shown.OnPointerClick(click);
-    StepUntil([&] { return !service->target->clicks.empty(); });
-    EXPECT_THAT(service->target->clicks, ElementsAre("only"));
+    StepUntil([&] { return !service_->target->clicks.empty(); });
+    EXPECT_THAT(service_->target->clicks, ElementsAre("only"));
     EXPECT_FALSE(shown.IsVisible()) << "the next icon would be the same game";
     EXPECT_EQ(shown.Ad(), nullptr);
     EXPECT_EQ(log.Count("[CP] Icon with id " + clickedId + " has been unloaded."), 1);
@@ -412,22 +412,22 @@ protected:
         UI::PanelInput::ResetForTests();
         Engine::Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata");
         RegisterCrossPromoSceneTypes();
-        initToken = InteractiveIconsUiOverlay::Init().Add([this] { ++inits; });
+        initToken_ = InteractiveIconsUiOverlay::Init().Add([this] { ++inits_; });
     }
     ~OverlayRun() override {
-        InteractiveIconsUiOverlay::Init().Remove(initToken);
-        Engine::Storage::Resources::SetRoot(previousRoot);
+        InteractiveIconsUiOverlay::Init().Remove(initToken_);
+        Engine::Storage::Resources::SetRoot(previousRoot_);
         Engine::Render::Screen::Reset();
         UI::PanelInput::ResetForTests();
     }
 
     InteractiveIconsUiOverlay& Overlay() {
-        auto& object = host.CreateObject("Icons");
-        document = &object.AddComponent<UI::DocumentComponent>();
-        document->SetEnabled(false);
-        document->document = UI::LayoutDocument::Load("IconsOverlay_Document");
-        document->panelSettings = UI::PanelSettings::Load("IconsOverlay_PanelSettings");
-        document->SetEnabled(true);
+        auto& object = host_.CreateObject("Icons");
+        document_ = &object.AddComponent<UI::DocumentComponent>();
+        document_->SetEnabled(false);
+        document_->document = UI::LayoutDocument::Load("IconsOverlay_Document");
+        document_->panelSettings = UI::PanelSettings::Load("IconsOverlay_PanelSettings");
+        document_->SetEnabled(true);
         return object.AddComponent<InteractiveIconsUiOverlay>();
     }
     void Games(int count) {
@@ -439,7 +439,7 @@ protected:
     static bool Shown(const UI::VisualElement& element) {
         return element.resolvedStyle().display == UI::DisplayStyle::Flex;
     }
-    bool OverlayShown() const { return Shown(*document->rootVisualElement()); }
+    bool OverlayShown() const { return Shown(*document_->rootVisualElement()); }
     // Filled with as many games as there are slots, shown and laid out.
     void ShowFilled(InteractiveIconsUiOverlay& overlay) {
         Games(6);
@@ -454,10 +454,10 @@ protected:
         return shown;
     }
 
-    std::filesystem::path previousRoot = Engine::Storage::Resources::Root();
-    UI::DocumentComponent* document = nullptr;
-    Engine::EventToken initToken = 0;
-    int inits = 0;
+    std::filesystem::path previousRoot_ = Engine::Storage::Resources::Root();
+    UI::DocumentComponent* document_ = nullptr;
+    Engine::EventToken initToken_ = 0;
+    int inits_ = 0;
 };
 
 TEST_F(OverlayRun, SixIconSlotsAreFilledWholeWhateverTheIconCountAndShowTheIconsPictures) {
@@ -465,7 +465,7 @@ TEST_F(OverlayRun, SixIconSlotsAreFilledWholeWhateverTheIconCountAndShowTheIcons
     auto& overlay = Overlay();
     EXPECT_EQ(overlay.iconCount, 6) << "the slots found replace the setting of 4";
     EXPECT_EQ(overlay.Displays().size(), 6u);
-    EXPECT_EQ(inits, 1);
+    EXPECT_EQ(inits_, 1);
     EXPECT_FALSE(OverlayShown()) << "hidden until its icons are ready";
     EXPECT_EQ(InteractiveIconsUiOverlay::Instance().get(), &overlay);
 
@@ -482,15 +482,15 @@ TEST_F(OverlayRun, SixIconSlotsAreFilledWholeWhateverTheIconCountAndShowTheIcons
         EXPECT_EQ(overlay.Displays()[slot], overlay.Ads()[slot]->Display());
     }
     EXPECT_THAT(games, ElementsAre("g1", "g2", "g3", "g4", "g5", "g6"));
-    host.Step(3);
-    EXPECT_EQ(service->target->impressions.size(), 6u);
+    host_.Step(3);
+    EXPECT_EQ(service_->target->impressions.size(), 6u);
 
     // Clicking a slot opens its game; hiding and showing again keeps the same icons.
     UI::DocumentComponent::LayoutShownPanels();
     UI::PanelInput::PointerDown(overlay.Icons()[2]->layout().center());
     UI::PanelInput::PointerUp(overlay.Icons()[2]->layout().center());
-    StepUntil([&] { return !service->target->clicks.empty(); });
-    EXPECT_THAT(service->target->clicks, ElementsAre("g3"));
+    StepUntil([&] { return !service_->target->clicks.empty(); });
+    EXPECT_THAT(service_->target->clicks, ElementsAre("g3"));
     const auto placed = overlay.Ads();
     overlay.HideAll();
     EXPECT_FALSE(OverlayShown());
@@ -505,7 +505,7 @@ TEST_F(OverlayRun, FewerIconsThanSlotsLeaveTheRestHiddenAndAFillIsAskedOnceHowev
     auto& overlay = Overlay();
     overlay.ShowAll();
     overlay.ShowAll();
-    host.Step(5);
+    host_.Step(5);
     EXPECT_FALSE(OverlayShown()) << "no icon yet: the fill waits";
     Games(2);
     ASSERT_TRUE(StepUntil([&] { return OverlayShown(); }));
@@ -523,7 +523,7 @@ TEST_F(OverlayRun, WithTheSizeOverriddenFifteenMillimetresAt160DpiMakeIconsOfAbo
     overlay.SetEnabled(false);
     overlay.overrideIconSizeInLayout = true;
     overlay.SetEnabled(true);
-    EXPECT_EQ(inits, 2) << "raised at each enable";
+    EXPECT_EQ(inits_, 2) << "raised at each enable";
     ShowFilled(overlay);
     for (const auto& icon : overlay.Icons()) {
         EXPECT_NEAR(icon->style.width->value, 94.488f, 0.001f);
@@ -537,7 +537,7 @@ TEST_F(OverlayRun, DestroyingAnOverlayDestroysItsIconsAndOneThatNeverPlacedAnyDo
         auto& overlay = Overlay();
         LogCapture log;
         Engine::Object::Destroy(&overlay.sceneObject());
-        host.Step();
+        host_.Step();
         EXPECT_FALSE(log.Contains("has been unloaded")) << "nothing was placed";
         EXPECT_FALSE(InteractiveIconsUiOverlay::Instance());
     }
@@ -558,7 +558,7 @@ TEST_F(OverlayRun, DestroyingAnOverlayDestroysItsIconsAndOneThatNeverPlacedAnyDo
     ASSERT_EQ(ids.size(), 3u);
     LogCapture log;
     Engine::Object::Destroy(&overlay.sceneObject());
-    host.Step();
+    host_.Step();
     for (const auto& id : ids) EXPECT_EQ(log.Count("[CP] Icon with id " + id + " has been unloaded."), 1);
     EXPECT_TRUE(Controller()->Icons().empty());
 }
@@ -566,7 +566,7 @@ TEST_F(OverlayRun, DestroyingAnOverlayDestroysItsIconsAndOneThatNeverPlacedAnyDo
 TEST_F(OverlayRun, TheSafeAreaKeepsTheSlotsInsideTheScreensSafeAreaAndLetsPressesThrough) {
     auto& overlay = Overlay();
     ShowFilled(overlay);
-    auto* area = document->rootVisualElement()->FindFirst<SafeArea>();
+    auto* area = document_->rootVisualElement()->FindFirst<SafeArea>();
     ASSERT_NE(area, nullptr);
     // The margins follow the element's geometry, as a rotation or a new screen size changes it.
     struct Case {
@@ -610,12 +610,12 @@ TEST_F(OverlayRun, SceneDataPlacesTheOverlayOnItsDocumentAndSingleDisplaysInACon
          "children": [{"name": "One", "components": [{"type": "Image"}, {"type": "CanvasGroup"},
              {"type": "Vantorin.CrossPromo.InteractiveIconsUI.InteractiveIconsUiSingleDisplay",
               "fields": {"priority": 3, "loadAdAtStart": false, "image": "/Strip/One", "canvasGroup": "/Strip/One"}}]}]}]})",
-                                                      "icons.json", host.scene());
+                                                      "icons.json", host_.scene());
     EXPECT_EQ(result.errors, 0) << log.Text();
     auto* overlay = Engine::SceneObject::Find("Overlay")->GetComponent<InteractiveIconsUiOverlay>();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(overlay->iconLayoutDocument);
-    document = overlay->iconLayoutDocument.get();
+    document_ = overlay->iconLayoutDocument.get();
     EXPECT_EQ(overlay->iconCount, 6);
     EXPECT_NEAR(overlay->Icons()[0]->style.width->value, 160 * 10 / 25.4f, 0.001f);
     ASSERT_TRUE(StepUntil([&] { return OverlayShown(); })) << "filled at start";

@@ -47,7 +47,7 @@ void MoreGamesController::Initialize() {
 
 void MoreGamesController::Deinitialize() {
     if (controller == this) controller = nullptr;
-    isCurrentlyDisplayingFullscreenAd = false;
+    isCurrentlyDisplayingFullscreenAd_ = false;
 }
 
 void MoreGamesController::SetMoreGamesData(const std::string& newContentUrl,
@@ -183,12 +183,12 @@ void MoreGamesController::OnShown(bool success) {
     Log::InfoFormat("{0} More Games shown with result of {1}.", Preamble, success);
     if (success) {
         if (currentAd) currentAd->InvokeShown();
-        isCurrentlyDisplayingFullscreenAd = true;
+        isCurrentlyDisplayingFullscreenAd_ = true;
         return;
     }
     if (currentAd) currentAd->InvokeShowFailed();
     isDisplaying = false;
-    isCurrentlyDisplayingFullscreenAd = false;
+    isCurrentlyDisplayingFullscreenAd_ = false;
 }
 
 void MoreGamesController::OnHidden(bool isTemporaryHide) {
@@ -198,7 +198,7 @@ void MoreGamesController::OnHidden(bool isTemporaryHide) {
         ad->InvokeHidden();
         ad->Destroy();
     }
-    isCurrentlyDisplayingFullscreenAd = false;
+    isCurrentlyDisplayingFullscreenAd_ = false;
 }
 
 void MoreGamesController::OnClick(const std::string& data) {

@@ -41,7 +41,7 @@ public:
     void SetWaterfallsData(const std::vector<WaterfallEntry>&) override {}
     bool IsAdAvailableForPlacement(const std::string&) override { return IsAvailable(); }
     void AdvanceQueue(const std::string&) override {}
-    bool IsCurrentlyDisplayingFullscreenAd() const override { return isCurrentlyDisplayingFullscreenAd; }
+    bool IsCurrentlyDisplayingFullscreenAd() const override { return isCurrentlyDisplayingFullscreenAd_; }
     // Keeps the old data when the map is missing or the address empty.
     void SetMoreGamesData(const std::string& contentUrl,
                           const std::map<std::string, std::shared_ptr<IAdInfo>>& adInfos) override;
@@ -72,7 +72,7 @@ private:
 
     static inline MoreGamesController* controller = nullptr;
     std::string contentUrl;
-    bool isCurrentlyDisplayingFullscreenAd = false;
+    bool isCurrentlyDisplayingFullscreenAd_ = false;
     std::string hostHtmlLocalPath;
     std::map<std::string, std::shared_ptr<IAdInfo>> adInfos;
     std::shared_ptr<IClickTarget> clickTarget;

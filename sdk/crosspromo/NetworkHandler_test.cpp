@@ -43,35 +43,35 @@ public:
         auto handle = [this](const httplib::Request& request, httplib::Response& response) {
             Answer(request, response);
         };
-        server.server().Get(".*", handle);
-        server.server().Post(".*", handle);
-        server.Start();
+        server_.server().Get(".*", handle);
+        server_.server().Post(".*", handle);
+        server_.Start();
     }
-    ~ScriptedServer() { gate.Open(); }
+    ~ScriptedServer() { gate_.Open(); }
 
     void Script(const std::string& path, std::vector<int> statuses) {
-        std::lock_guard lock(mutex);
-        scripts[path] = std::move(statuses);
+        std::lock_guard lock(mutex_);
+        scripts_[path] = std::move(statuses);
     }
     int Hits(const std::string& path) const {
-        std::lock_guard lock(mutex);
-        const auto found = hits.find(path);
-        return found == hits.end() ? 0 : found->second;
+        std::lock_guard lock(mutex_);
+        const auto found = hits_.find(path);
+        return found == hits_.end() ? 0 : found->second;
     }
-    std::string Url(const std::string& path = "/") const { return server.Url(path); }
+    std::string Url(const std::string& path = "/") const { return server_.Url(path); }
 
 private:
     void Answer(const httplib::Request& request, httplib::Response& response) {
         int status = 200;
         {
-            std::lock_guard lock(mutex);
-            const int hit = hits[request.path]++;
-            const auto& script = scripts[request.path];
+            std::lock_guard lock(mutex_);
+            const int hit = hits_[request.path]++;
+            const auto& script = scripts_[request.path];
             if (!script.empty())
                 status = script[std::min<std::size_t>(static_cast<std::size_t>(hit), script.size() - 1)];
         }
         if (status == Stall) {
-            gate.Wait();
+            gate_.Wait();
             status = 200;
         }
         response.status = status;
@@ -79,11 +79,11 @@ private:
         if (status != 204) response.set_content("answer " + std::to_string(status), "application/json");
     }
 
-    Engine::Testing::LocalHttpServer server;
-    Engine::Testing::HandlerGate gate;
-    mutable std::mutex mutex;
-    std::map<std::string, int> hits;
-    std::map<std::string, std::vector<int>> scripts;
+    Engine::Testing::LocalHttpServer server_;
+    Engine::Testing::HandlerGate gate_;
+    mutable std::mutex mutex_;
+    std::map<std::string, int> hits_;
+    std::map<std::string, std::vector<int>> scripts_;
 };
 
 class CrossPromoNetworkTest : public ::testing::Test {
@@ -91,17 +91,17 @@ protected:
     CrossPromoNetworkTest() {
         RegisterCrossPromoTypes();
         Vantorin::Core::ResetForTests();
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_});
         NetworkHandler::SetOffline(false);
         NetworkHandler::Client().timeoutSeconds = 1;
-        seenStarts = HttpClient::StartedRequests();
-        start = Now();
+        seenStarts_ = HttpClient::StartedRequests();
+        start_ = Now();
     }
     ~CrossPromoNetworkTest() override {
         NetworkHandler::Client().timeoutSeconds = 30;
         NetworkHandler::SetOffline(false);
-        if (hostService->IsInitialized()) hostService->Deinitialize();
+        if (hostService_->IsInitialized()) hostService_->Deinitialize();
         Vantorin::Core::ResetForTests();
     }
 
@@ -112,22 +112,22 @@ protected:
         for (int guard = 0; guard < 3'000'000; ++guard) {
             NoteStarts();
             if (HttpClient::ActiveRequests() > 0) {
-                host.Step(1, 0.0f);
+                host_.Step(1, 0.0f);
                 std::this_thread::sleep_for(200us);
                 continue;
             }
             if (Now() >= end - 1e-9) return;
-            host.Step(1, delta);
+            host_.Step(1, delta);
         }
         FAIL() << "the network never answered";
     }
     void NoteStarts() {
-        for (; seenStarts < HttpClient::StartedRequests(); ++seenStarts) attempts.push_back(Now() - start);
+        for (; seenStarts_ < HttpClient::StartedRequests(); ++seenStarts_) attempts_.push_back(Now() - start_);
     }
     // Attempt times from the test's start, as seen by the client.
     std::vector<double> Attempts() {
         NoteStarts();
-        return attempts;
+        return attempts_;
     }
     static std::string ClosedServer() {
         return "http://127.0.0.1:" + std::to_string(Engine::Testing::UnusedLocalPort());
@@ -140,13 +140,13 @@ protected:
         return query;
     }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    ScriptedServer server;
-    int seenStarts = 0;
-    double start = 0;
-    std::vector<double> attempts;
+    ScriptedServer server_;
+    int seenStarts_ = 0;
+    double start_ = 0;
+    std::vector<double> attempts_;
 };
 
 void ExpectTimes(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance) {
@@ -193,14 +193,14 @@ TEST_F(CrossPromoNetworkTest, ReturnEarlyEndsAPostAtTheFirstMissingConnection) {
 }
 
 TEST_F(CrossPromoNetworkTest, APostThatAlwaysMeetsAServerErrorGivesUpAfterTheLongWindow) {
-    server.Script("/api/runtime/queue", {500});
+    server_.Script("/api/runtime/queue", {500});
     LogCapture log;
-    auto task =
-        NetworkHandler::Create()->SendJsonPostAsync(server.Url(), "/api/runtime/queue", Query(), "[CPWaterfallSource]");
+    auto task = NetworkHandler::Create()->SendJsonPostAsync(server_.Url(), "/api/runtime/queue", Query(),
+                                                            "[CPWaterfallSource]");
     Run(2100.0, 0.1f);
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_FALSE(task.Result().has_value());
-    EXPECT_EQ(server.Hits("/api/runtime/queue"), 12);
+    EXPECT_EQ(server_.Hits("/api/runtime/queue"), 12);
     ExpectTimes(Attempts(), {0, 0.5, 1.5, 3.5, 7.5, 15.5, 31.5, 63.5, 127.5, 255.5, 511.5, 1023.5}, 1.5);
     EXPECT_EQ(log.Count("[CPWaterfallSource] Could not retrieve data from the server after 12 attempts. No further "
                         "attempts will be made."),
@@ -229,23 +229,23 @@ TEST_F(CrossPromoNetworkTest, APostEndsAtOnceOnAnAnswerNotWorthRetrying) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         const std::string path = "/q" + std::to_string(c.status);
-        server.Script(path, {c.status});
+        server_.Script(path, {c.status});
         NetworkHandler::SetOffline(true);
         LogCapture log;
-        auto task = NetworkHandler::Create()->SendJsonPostAsync(server.Url(), path, Query(), "[CPWaterfallSource]");
+        auto task = NetworkHandler::Create()->SendJsonPostAsync(server_.Url(), path, Query(), "[CPWaterfallSource]");
         Run(0.1);
         ASSERT_TRUE(task.IsCompleted());
         EXPECT_EQ(task.Result(), c.result);
-        EXPECT_EQ(server.Hits(path), 1);
+        EXPECT_EQ(server_.Hits(path), 1);
         EXPECT_TRUE(log.Contains(c.line)) << log.Text();
         EXPECT_FALSE(NetworkHandler::Offline());
     }
 }
 
 TEST_F(CrossPromoNetworkTest, AStalledServerIsTheTimeOutCaseAndSetsOffline) {
-    server.Script("/api/runtime/queue", {Stall});
+    server_.Script("/api/runtime/queue", {Stall});
     LogCapture log;
-    auto task = NetworkHandler::Create()->SendJsonPostAsync(server.Url(), "/api/runtime/queue", Query(),
+    auto task = NetworkHandler::Create()->SendJsonPostAsync(server_.Url(), "/api/runtime/queue", Query(),
                                                             "[CPWaterfallSource]", true);
     Run(0.1);
     ASSERT_TRUE(task.IsCompleted());
@@ -283,10 +283,10 @@ TEST_F(CrossPromoNetworkTest, TheSingleAttemptPostReportsEachOutcomeAndNeverTouc
         for (const auto& c : cases) {
             SCOPED_TRACE(c.status);
             const std::string path = "/single" + std::to_string(c.status);
-            server.Script(path, {c.status});
+            server_.Script(path, {c.status});
             NetworkHandler::SetOffline(offline);
             LogCapture log;
-            auto task = NetworkHandler::Create()->SendJsonPostAsyncNoRetries(server.Url(), path, Query(), "[CP]");
+            auto task = NetworkHandler::Create()->SendJsonPostAsyncNoRetries(server_.Url(), path, Query(), "[CP]");
             Run(0.1);
             ASSERT_TRUE(task.IsCompleted());
             EXPECT_EQ(task.Result(), c.result);
@@ -322,28 +322,28 @@ TEST_F(CrossPromoNetworkTest, AGetRetriesServerErrorsAndEndsAtOnceOnOtherAnswers
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        server.Script(c.path, c.script);
-        attempts.clear();
-        start = Now();
-        auto task = NetworkHandler::Create()->SendGetAsync(server.Url(c.path), "[CP]");
+        server_.Script(c.path, c.script);
+        attempts_.clear();
+        start_ = Now();
+        auto task = NetworkHandler::Create()->SendGetAsync(server_.Url(c.path), "[CP]");
         Run(2.0);
         ASSERT_TRUE(task.IsCompleted());
         EXPECT_EQ(task.Result(), c.result);
-        EXPECT_EQ(server.Hits(c.path), c.hits);
+        EXPECT_EQ(server_.Hits(c.path), c.hits);
     }
 }
 
 TEST_F(CrossPromoNetworkTest, OfflineFollowsTheLastOutcomeOfAnyHandler) {
-    server.Script("/stalls", {Stall});
+    server_.Script("/stalls", {Stall});
     LogCapture log;
     auto stalled = NetworkHandler::Create();
-    auto first = stalled->SendGetAsync(server.Url("/stalls"), "[CP]");
+    auto first = stalled->SendGetAsync(server_.Url("/stalls"), "[CP]");
     Run(0.1);
     EXPECT_TRUE(NetworkHandler::Offline());
     EXPECT_TRUE(log.Contains(LogType::Warning, "[CP] The request has timed out."));
-    EXPECT_TRUE(stalled->cachedRequests.Contains(server.Url("/stalls")));
+    EXPECT_TRUE(stalled->cachedRequests.Contains(server_.Url("/stalls")));
 
-    auto other = NetworkHandler::Create()->SendGetAsync(server.Url("/fine"), "[CP]");
+    auto other = NetworkHandler::Create()->SendGetAsync(server_.Url("/fine"), "[CP]");
     Run(0.1);
     ASSERT_TRUE(other.IsCompleted());
     EXPECT_TRUE(other.Result());
@@ -352,16 +352,16 @@ TEST_F(CrossPromoNetworkTest, OfflineFollowsTheLastOutcomeOfAnyHandler) {
 }
 
 TEST_F(CrossPromoNetworkTest, AnAddressWhoseOwnRetryGotThroughIsNotSentAgainButOtherHeldOnesAre) {
-    server.Script("/impression-a", {Stall, 200});
+    server_.Script("/impression-a", {Stall, 200});
     auto handler = NetworkHandler::Create();
-    handler->cachedRequests.AddRequest(server.Url("/impression-b"));
+    handler->cachedRequests.AddRequest(server_.Url("/impression-b"));
     LogCapture log;
-    auto task = handler->SendGetAsync(server.Url("/impression-a"), "[CP]");
+    auto task = handler->SendGetAsync(server_.Url("/impression-a"), "[CP]");
     Run(3.0);
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_TRUE(task.Result());
-    EXPECT_EQ(server.Hits("/impression-a"), 2);
-    EXPECT_EQ(server.Hits("/impression-b"), 1);
+    EXPECT_EQ(server_.Hits("/impression-a"), 2);
+    EXPECT_EQ(server_.Hits("/impression-b"), 1);
     EXPECT_EQ(handler->cachedRequests.Count(), 0);
     EXPECT_FALSE(log.Contains("[Cached]")) << log.Text();  // the replay went through without a line
 }
@@ -371,7 +371,7 @@ TEST_F(CrossPromoNetworkTest, AReplayThatFailsAgainIsLoggedUnderItsOwnPrefixAndH
     const std::string closed = ClosedServer() + "/impression";
     handler->cachedRequests.AddRequest(closed);
     LogCapture log;
-    auto task = handler->SendGetAsync(server.Url("/fine"), "[CP]");
+    auto task = handler->SendGetAsync(server_.Url("/fine"), "[CP]");
     Run(0.2);
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_TRUE(log.Contains("[Cached] No connection to the server."));

@@ -7,7 +7,7 @@ namespace Vantorin::CrossPromo {
 
 std::string PageValues::ToJson() const {
     std::string json = "{";
-    for (const auto& [key, value] : entries) {
+    for (const auto& [key, value] : entries_) {
         if (json.size() > 1) json += ',';
         json += '"';
         JsonUtility::AppendEscaped(key, json);

@@ -12,7 +12,7 @@ namespace Vantorin::CrossPromo {
 // JSON object lists them in.
 class PageValues {
 public:
-    void Add(std::string key, std::string value) { entries.emplace_back(std::move(key), std::move(value)); }
+    void Add(std::string key, std::string value) { entries_.emplace_back(std::move(key), std::move(value)); }
     // A JSON object with one string member per entry.
     std::string ToJson() const;
 
@@ -21,7 +21,7 @@ public:
     static std::string FileUri(std::string_view path);
 
 private:
-    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::pair<std::string, std::string>> entries_;
 };
 
 }  // namespace Vantorin::CrossPromo

@@ -21,7 +21,7 @@ public:
 
     void Hide() override { HideWithResult(false); }
     void HideWithResult(bool grant) {
-        pendingGrant = grant;
+        pendingGrant_ = grant;
         HideOneFrameLater();
     }
 
@@ -34,14 +34,14 @@ protected:
     AndroidAdEventReceivedDelegate ReportReceiver() const override;
     void CompleteHide() override {
         isDestroyed = true;
-        grantReward = pendingGrant;
+        grantReward = pendingGrant_;
         HiddenWithResult.Raise(grantReward);
         Hidden.Raise();
     }
 
 private:
     bool grantReward = false;
-    bool pendingGrant = false;
+    bool pendingGrant_ = false;
 };
 
 }  // namespace Vantorin::CrossPromo

@@ -140,14 +140,14 @@ protected:
         Vantorin::Utility::ThreadUtility::ResetForTests();
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
         Vantorin::ConfigTools::ResetConfigCache();
-        Engine::Storage::Resources::SetRoot(resources.path());
+        Engine::Storage::Resources::SetRoot(resources_.path());
         NetworkHandler::SetOffline(false);
         ImmediateGui::ResetForTests();
         Engine::UI::PanelInput::ResetForTests();
         Engine::Render::Screen::SetResolution(1280, 720);
         for (const char* file : {SceneFile, "CrossPromo/Samples/FullScreenHideMoreGamesMock_Document.json",
                                  "CrossPromo/Samples/FullScreenHideMoreGamesMock_PanelSettings.json"})
-            resources.Write(file, ReadSource(file));
+            resources_.Write(file, ReadSource(file));
         Discover({});
         Configure(
             R"("CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
@@ -155,7 +155,7 @@ protected:
     }
     ~SampleScenesRun() override {
         if (Vantorin::Core::IsInitialized()) Vantorin::Core::Deinitialize();
-        host.StepSeconds(1);
+        host_.StepSeconds(1);
         Vantorin::Core::ResetForTests();
         Vantorin::Core::LimitServiceDiscoveryTo(std::nullopt);
         Vantorin::ConfigTools::ResetConfigCache();
@@ -178,13 +178,13 @@ protected:
     }
     // The configuration's sections besides the SDK's own start switch.
     void Configure(const std::string& sections) {
-        resources.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"})" +
-                                                (sections.empty() ? std::string() : ", " + sections) + "}");
+        resources_.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"})" +
+                                                 (sections.empty() ? std::string() : ", " + sections) + "}");
         Vantorin::ConfigTools::ResetConfigCache();
     }
 
     EmbeddedSquareTestScene& LoadSampleScene() {
-        const auto result = Engine::SceneLoader::Load("scenes/EmbeddedSquareTest", host.scene());
+        const auto result = Engine::SceneLoader::Load("scenes/EmbeddedSquareTest", host_.scene());
         EXPECT_TRUE(result.loaded);
         EXPECT_EQ(result.errors, 0);
         auto* object = Engine::SceneObject::Find("Embedded Square Test");
@@ -194,7 +194,7 @@ protected:
     // Loaded, then run until the SDK started and the first status with the service was written.
     EmbeddedSquareTestScene& StartSampleScene() {
         auto& scene = LoadSampleScene();
-        EXPECT_TRUE(host.StepUntil([&scene] {
+        EXPECT_TRUE(host_.StepUntil([&scene] {
             return scene.Player() != nullptr && scene.Status().starts_with("Core: ready") &&
                    scene.Status().find("Object active") != std::string::npos;
         }));
@@ -219,17 +219,17 @@ protected:
         const GuiElement* button = Find(GuiElementKind::Button, text);
         ASSERT_NE(button, nullptr) << text;
         ImmediateGui::QueueClick(button->rect.center());
-        host.Step();
+        host_.Step();
     }
     static bool Enabled(const std::string& text) {
         const GuiElement* button = Find(GuiElementKind::Button, text);
         return button && button->enabled;
     }
     // A status written after everything so far.
-    void RefreshedStatus() { host.StepSeconds(0.3f); }
+    void RefreshedStatus() { host_.StepSeconds(0.3f); }
 
-    Engine::Testing::TempFolder resources{"sdk-crosspromo-samples"};
-    Engine::Testing::TestHost host;
+    Engine::Testing::TempFolder resources_{"sdk-crosspromo-samples"};
+    Engine::Testing::TestHost host_;
 };
 
 // ---- the test screen ----
@@ -238,9 +238,9 @@ TEST_F(SampleScenesRun, WithoutCrossPromoDataOrServiceTheQueuesAreDefaultAndOffl
     Discover({}, false);
     Configure("");
     auto& scene = LoadSampleScene();
-    host.Step();
+    host_.Step();
     EXPECT_EQ(scene.LastAction(), "Core initialization requested. Check the Console if it does not finish.");
-    ASSERT_TRUE(host.StepUntil([&scene] { return scene.Player() != nullptr; }));
+    ASSERT_TRUE(host_.StepUntil([&scene] { return scene.Player() != nullptr; }));
     EXPECT_THAT(scene.QueueNames(), ElementsAre("default", "offline"));
     EXPECT_EQ(scene.SelectedQueue(), "default");
     EXPECT_EQ(scene.Player()->placement, "default");
@@ -269,7 +269,7 @@ TEST_F(SampleScenesRun, TheQueueListSkipsBlankAndRepeatedNamesAndTheArrowsWrapAn
     auto& scene = StartSampleScene();
     EXPECT_THAT(scene.QueueNames(), ElementsAre("menu", "offline", "level", "shop"));
     EXPECT_EQ(scene.Player()->placement, "menu");
-    host.Step();
+    host_.Step();
     ASSERT_NE(Find(GuiElementKind::Label, "Queue: menu"), nullptr);
     EXPECT_TRUE(Enabled("<") && Enabled(">"));
 
@@ -288,7 +288,7 @@ TEST_F(SampleScenesRun, TheQueueListSkipsBlankAndRepeatedNamesAndTheArrowsWrapAn
         EXPECT_EQ(scene.Player()->placement, step.queue);
         EXPECT_EQ(scene.LastAction(), std::string("Player created for queue '") + step.queue +
                                           "'. The preview stays hidden until an ad is shown.");
-        host.Step();  // the old copy is gone at the end of the frame
+        host_.Step();  // the old copy is gone at the end of the frame
         EXPECT_NE(Find(GuiElementKind::Label, std::string("Queue: ") + step.queue), nullptr);
         EXPECT_EQ(Engine::Object::FindAllComponents<EmbeddedSquareAdPlayer>().size(), 1u);
     }
@@ -314,7 +314,7 @@ TEST_F(SampleScenesRun, TheStatusFollowsTheServiceEveryQuarterSecondOfUnscaledTi
     GiveSquares({Entry("com.vantorin.docks", "default"), Entry("com.vantorin.quay", "offline")});
     const double given = Engine::Time::unscaledTime();
     ASSERT_TRUE(
-        host.StepUntil([&scene] { return scene.Status().find("Ad available: True") != std::string::npos; }, 60));
+        host_.StepUntil([&scene] { return scene.Status().find("Ad available: True") != std::string::npos; }, 60));
     const double waited = Engine::Time::unscaledTime() - given;
     EXPECT_GT(waited, 0.0);
     EXPECT_LE(waited, 0.25 + 1.0 / 60);
@@ -328,13 +328,13 @@ TEST_F(SampleScenesRun, TheStatusFollowsTheServiceEveryQuarterSecondOfUnscaledTi
     // Just refreshed; choosing a queue refreshes again at once, not a quarter second later.
     Press(">");
     EXPECT_EQ(scene.SelectedQueue(), "offline");
-    host.Step();
+    host_.Step();
     EXPECT_THAT(scene.Status(), HasSubstr("Ad available: False"));
 }
 
 TEST_F(SampleScenesRun, TheControlsActOnThePlayerAndRemovingTheImageThenDestroyingThePlayerRaisesNoError) {
     auto& scene = StartSampleScene();
-    host.Step();
+    host_.Step();
     for (const char* control : {"Enable Component", "Disable Component", "Activate Object", "Deactivate Object",
                                 "Remove Image", "Destroy Player", "Recreate Player"})
         EXPECT_TRUE(Enabled(control)) << control;
@@ -392,7 +392,7 @@ TEST_F(SampleScenesRun, TheLayoutIsDrawnInTheReferenceSpaceScaledToFitAndCentred
     for (const Size& size : {Size{1280, 720, 0.6f, 370, 0}, Size{1080, 2400, 1.2f, 0, 480}}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         Engine::Render::Screen::SetResolution(size.width, size.height);
-        host.Step();
+        host_.Step();
         auto at = [&](float x, float y, float w, float h) {
             return Engine::Rect(size.left + x * size.scale, size.top + y * size.scale, w * size.scale, h * size.scale);
         };
@@ -434,11 +434,11 @@ TEST_F(SampleScenesRun, TheLayoutIsDrawnInTheReferenceSpaceScaledToFitAndCentred
 TEST_F(SampleScenesRun, AFailedStartIsShownWithRetryAndARetryThatSucceedsCarriesOn) {
     Discover({FailingAssembly});
     auto& scene = LoadSampleScene();
-    ASSERT_TRUE(host.StepUntil([&scene] { return scene.Status() == "Core: initialization failed"; }));
+    ASSERT_TRUE(host_.StepUntil([&scene] { return scene.Status() == "Core: initialization failed"; }));
     EXPECT_EQ(scene.LastAction(), "Core initialization failed. Check the Console, then retry.");
     EXPECT_EQ(scene.Player(), nullptr);
     EXPECT_TRUE(scene.QueueNames().empty());
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(Enabled("Retry Initialization"));
     EXPECT_FALSE(Enabled("Recreate Player"));
     EXPECT_FALSE(Enabled("<"));
@@ -447,14 +447,14 @@ TEST_F(SampleScenesRun, AFailedStartIsShownWithRetryAndARetryThatSucceedsCarries
     Discover({});
     Press("Retry Initialization");
     EXPECT_EQ(scene.LastAction(), "Core initialization requested. Check the Console if it does not finish.");
-    ASSERT_TRUE(host.StepUntil([&scene] { return scene.Player() != nullptr; }));
+    ASSERT_TRUE(host_.StepUntil([&scene] { return scene.Player() != nullptr; }));
     RefreshedStatus();
     EXPECT_THAT(scene.Status(), StartsWith("Core: ready | Cross-Promotion: ready | Ad available: False"));
     EXPECT_EQ(scene.SelectedQueue(), "default");
 
     // Stopped, the SDK reads as starting again; nothing of the scene goes.
     Vantorin::Core::Deinitialize();
-    host.Step(2);
+    host_.Step(2);
     EXPECT_EQ(scene.Status(), "Core: initializing...");
     EXPECT_NE(scene.Player(), nullptr);
 }
@@ -465,12 +465,12 @@ TEST_F(SampleScenesRun, WithoutAnEventSystemTheScreenMakesOneAndWithoutATemplate
                  "prepareQueuesOnInit": false, "waterfallsRefreshDelayHours": 0})");
     const auto loaded = Engine::SceneLoader::LoadText(
         R"({"objects": [{"name": "Screen", "components": [{"type": "Vantorin.CrossPromo.EmbeddedSquareTestScene"}]}]})",
-        "bare.json", host.scene());
+        "bare.json", host_.scene());
     ASSERT_TRUE(loaded.loaded);
     auto& scene = *Engine::SceneObject::Find("Screen")->GetComponent<EmbeddedSquareTestScene>();
     ASSERT_TRUE(
-        host.StepUntil([&scene] { return scene.Status().starts_with("Core: ready | Cross-Promotion: ready"); }));
-    host.Step();
+        host_.StepUntil([&scene] { return scene.Status().starts_with("Core: ready | Cross-Promotion: ready"); }));
+    host_.Step();
     EXPECT_EQ(scene.LastAction(), "The test scene is missing its inactive player template.");
     EXPECT_EQ(scene.Player(), nullptr);
     EXPECT_THAT(scene.Status(), HasSubstr("\nPlayer: destroyed. Use Recreate Player to start again."));
@@ -478,7 +478,7 @@ TEST_F(SampleScenesRun, WithoutAnEventSystemTheScreenMakesOneAndWithoutATemplate
     ASSERT_NE(events, nullptr);
     EXPECT_EQ(events->sceneObject().name(), "Embedded Square Test EventSystem");
     EXPECT_NE(events->inputModule(), nullptr);
-    host.Step();
+    host_.Step();
     Press("Recreate Player");
     EXPECT_EQ(scene.LastAction(), "The test scene is missing its inactive player template.");
     // Made once per start only, and not while another is current.
@@ -503,7 +503,7 @@ TEST_F(SampleScenesRun, TheSamplePlayerWithAnEmptyPlacementShowsASquareOfDefault
     Press(">");
     LogCapture log;
     GiveSquares({Entry("com.vantorin.docks", "default")});
-    host.Step();
+    host_.Step();
     ASSERT_TRUE(sample.IsShowingAd());
     ASSERT_NE(sample.CurrentAd(), nullptr);
     EXPECT_EQ(sample.CurrentAd()->DisplayedAdInfo()->PlacementIdentifier(), "default");
@@ -522,7 +522,7 @@ TEST_F(SampleScenesRun, TheSamplePlayerWithAnEmptyPlacementShowsASquareOfDefault
     EXPECT_FALSE(sample.IsShowingAd());
     EXPECT_EQ(sample.CurrentAd(), nullptr);
     EXPECT_FALSE(sample.rawImage->enabled());
-    host.Step();
+    host_.Step();
     ASSERT_TRUE(sample.IsShowingAd());
     EXPECT_NE(sample.CurrentAd(), first);
     // Hidden by its owner, the square hides the image and the player is idle again.
@@ -530,7 +530,7 @@ TEST_F(SampleScenesRun, TheSamplePlayerWithAnEmptyPlacementShowsASquareOfDefault
     second->Hide();
     EXPECT_FALSE(sample.IsShowingAd());
     EXPECT_FALSE(sample.rawImage->enabled());
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(sample.IsShowingAd());
     EXPECT_NE(sample.CurrentAd(), second);
     (void)scene;
@@ -541,7 +541,7 @@ TEST_F(SampleScenesRun, TheSamplePlayerWithoutServiceOrImageStaysIdleAndReleases
     const int before = Engine::Render::RenderTarget::LiveTemporaryCount();
     const auto loaded = Engine::SceneLoader::LoadText(
         R"({"objects": [{"name": "Bare", "components": [{"type": "Vantorin.CrossPromo.EngineNativeAdVideoPlayer", "fields": {"placement": "menu"}}]}]})",
-        "bare.json", host.scene());
+        "bare.json", host_.scene());
     ASSERT_TRUE(loaded.loaded);
     auto& sample = *Engine::SceneObject::Find("Bare")->GetComponent<EngineNativeAdVideoPlayer>();
     EXPECT_TRUE(log.Contains(
@@ -549,20 +549,20 @@ TEST_F(SampleScenesRun, TheSamplePlayerWithoutServiceOrImageStaysIdleAndReleases
     ASSERT_NE(sample.RenderTexture(), nullptr);
     EXPECT_EQ(sample.RenderTexture()->width(), 512);
     EXPECT_EQ(Engine::Render::RenderTarget::LiveTemporaryCount(), before + 1);
-    host.Step(3);
+    host_.Step(3);
     EXPECT_FALSE(sample.IsShowingAd()) << "no SDK, no service";
 
     Vantorin::Core::Initialize();
-    ASSERT_TRUE(host.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
-    host.Step();
+    ASSERT_TRUE(host_.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
+    host_.Step();
     EXPECT_FALSE(sample.IsShowingAd()) << "no square of \"menu\"";
     GiveSquares({Entry("com.vantorin.docks", "menu")});
-    host.Step();
+    host_.Step();
     ASSERT_TRUE(sample.IsShowingAd());
     EXPECT_EQ(sample.CurrentAd()->DisplayedAdInfo()->PlacementIdentifier(), "menu");
     const auto ad = sample.CurrentAd();
     Engine::Object::Destroy(sample.sceneObject());
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(ad->IsDestroyed()) << "hidden with the player";
     EXPECT_EQ(Engine::Render::RenderTarget::LiveTemporaryCount(), before);
     EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
@@ -577,7 +577,7 @@ TEST_F(SampleScenesRun, TheMockSurvivesASceneLoadAndItsButtonRaisesClickedThenDe
     auto* object = &inactive->sceneObject();
     EXPECT_FALSE(object->activeSelf()) << "it would cover the test screen";
     object->SetActive(true);
-    host.Step();
+    host_.Step();
     auto* mock = object->GetComponent<FullScreenHideMoreGamesMock>();
     ASSERT_NE(mock, nullptr);
     const Engine::Ref<FullScreenHideMoreGamesMock> kept(*mock);
@@ -588,8 +588,8 @@ TEST_F(SampleScenesRun, TheMockSurvivesASceneLoadAndItsButtonRaisesClickedThenDe
         aliveWhenClicked = static_cast<bool>(kept);
     });
 
-    host.LoadScene("Elsewhere", [](Engine::Scene&) {});
-    host.Step(2);
+    host_.LoadScene("Elsewhere", [](Engine::Scene&) {});
+    host_.Step(2);
     ASSERT_TRUE(kept) << "kept across the load";
     auto* document = kept->sceneObject().GetComponent<Engine::UI::DocumentComponent>();
     ASSERT_NE(document->rootVisualElement(), nullptr);
@@ -603,19 +603,19 @@ TEST_F(SampleScenesRun, TheMockSurvivesASceneLoadAndItsButtonRaisesClickedThenDe
     Engine::UI::PanelInput::PointerUp({1200, 650});
     EXPECT_EQ(clicked, 1);
     EXPECT_TRUE(aliveWhenClicked);
-    host.Step();
+    host_.Step();
     EXPECT_FALSE(kept) << "destroyed after the click";
 }
 
 TEST_F(SampleScenesRun, AMockWithoutAButtonSaysSoAndDoesNothing) {
     LogCapture log;
-    auto& object = host.CreateObject("Mock");
+    auto& object = host_.CreateObject("Mock");
     object.AddComponent<FullScreenHideMoreGamesMock>();
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(log.Contains(
         LogType::Error,
         "[FullScreenHideMoreGamesMock] No button in the object's UI document; nothing will close the page."));
-    host.Step();
+    host_.Step();
     EXPECT_NE(Engine::SceneObject::Find("Mock"), nullptr);
 }
 

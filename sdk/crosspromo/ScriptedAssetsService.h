@@ -19,25 +19,25 @@ namespace Vantorin::CrossPromo::Testing {
 class ScriptedFileRequest : public Assets::IAssetFileDownloadRequest {
 public:
     ScriptedFileRequest(std::string url, std::optional<std::string> path, std::string error, std::int32_t status)
-        : url(std::move(url)), path(std::move(path)), error(std::move(error)), status(status) {}
+        : url_(std::move(url)), path_(std::move(path)), error_(std::move(error)), status_(status) {}
     bool IsDone() const override { return true; }
-    bool IsSuccessful() const override { return error.empty(); }
-    std::int32_t StatusCode() const override { return status; }
-    void SetStatusCode(std::int32_t value) override { status = value; }
-    std::string Error() const override { return error; }
-    std::optional<std::string> DestinationPath() const override { return path; }
-    std::optional<std::string> DownloadedFileLocation() const override { return path; }
-    std::string FileUrl() const override { return url; }
+    bool IsSuccessful() const override { return error_.empty(); }
+    std::int32_t StatusCode() const override { return status_; }
+    void SetStatusCode(std::int32_t value) override { status_ = value; }
+    std::string Error() const override { return error_; }
+    std::optional<std::string> DestinationPath() const override { return path_; }
+    std::optional<std::string> DownloadedFileLocation() const override { return path_; }
+    std::string FileUrl() const override { return url_; }
     void StartDownload(Assets::DownloadProgressCallback, Assets::FileRequestCallback,
                        Assets::FileRequestCallback) override {}
     void StartDownload() override {}
     void CancelDownload() override {}
 
 private:
-    std::string url;
-    std::optional<std::string> path;
-    std::string error;
-    std::int32_t status;
+    std::string url_;
+    std::optional<std::string> path_;
+    std::string error_;
+    std::int32_t status_;
 };
 
 class ScriptedAssetsService : public Assets::AssetsService {

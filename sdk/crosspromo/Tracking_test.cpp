@@ -58,8 +58,8 @@ protected:
     CrossPromoTrackingEventsTest() {
         RegisterCrossPromoTypes();
         Vantorin::Core::ResetForTests();
-        service->CachedAdvertisingId = "gaid-1";
-        Vantorin::Core::SetServices({service});
+        service_->CachedAdvertisingId = "gaid-1";
+        Vantorin::Core::SetServices({service_});
         Engine::SystemInfo::SetOperatingSystem("AndroidOS 14/xyz");
         Engine::SystemInfo::SetDeviceModel("Pixel 8");
     }
@@ -68,7 +68,7 @@ protected:
         Engine::SystemInfo::ResetForTests();
     }
 
-    std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
+    std::shared_ptr<CrossPromoService> service_ = std::make_shared<CrossPromoService>();
 };
 
 TEST_F(CrossPromoTrackingEventsTest, UrlsWithAQueryGetTheirMacrosAndEveryUrlTheParameters) {
@@ -164,44 +164,44 @@ protected:
     CrossPromoImpressionTargetTest() {
         RegisterCrossPromoTypes();
         Vantorin::Core::ResetForTests();
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_});
         NetworkHandler::SetOffline(false);
-        server.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            ++hits;
+        server_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            ++hits_;
             {
-                std::lock_guard lock(mutex);
-                targets.push_back(request.target);
+                std::lock_guard lock(mutex_);
+                targets_.push_back(request.target);
             }
             response.status = request.path == "/missing" ? 404 : 200;
         });
-        server.Start();
+        server_.Start();
     }
     ~CrossPromoImpressionTargetTest() override {
-        if (hostService->IsInitialized()) hostService->Deinitialize();
+        if (hostService_->IsInitialized()) hostService_->Deinitialize();
         Vantorin::Core::ResetForTests();
     }
 
     template <class T>
     void Finish(const Engine::Task<T>& task) {
         for (int i = 0; i < 20000 && !task.IsCompleted(); ++i) {
-            host.Step(1, 0.0f);
+            host_.Step(1, 0.0f);
             std::this_thread::sleep_for(100us);
         }
         ASSERT_TRUE(task.IsCompleted());
     }
     std::vector<std::string> Targets() {
-        std::lock_guard lock(mutex);
-        return targets;
+        std::lock_guard lock(mutex_);
+        return targets_;
     }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    Engine::Testing::LocalHttpServer server;
-    std::atomic<int> hits{0};
-    std::mutex mutex;
-    std::vector<std::string> targets;
+    Engine::Testing::LocalHttpServer server_;
+    std::atomic<int> hits_{0};
+    std::mutex mutex_;
+    std::vector<std::string> targets_;
 };
 
 TEST_F(CrossPromoImpressionTargetTest, TheTargetsHaveTheirPriorities) {
@@ -219,27 +219,27 @@ TEST_F(CrossPromoImpressionTargetTest, AnEmptyListSendsNothingAndIsNoSuccess) {
     auto second = defaultTarget.ExecuteImpression(AdUnit::Banner, info);
     ASSERT_TRUE(second.IsCompleted());
     EXPECT_FALSE(second.Result());
-    EXPECT_EQ(hits.load(), 0);
+    EXPECT_EQ(hits_.load(), 0);
 }
 
 TEST_F(CrossPromoImpressionTargetTest, TheEngineTargetFiresEachUrlOnceAndCountsAnySuccess) {
     auto info = std::make_shared<TestAdInfo>();
-    info->impressions = {server.Url("/missing"), server.Url("/seen?c=1"), "   "};
+    info->impressions = {server_.Url("/missing"), server_.Url("/seen?c=1"), "   "};
     LogCapture log;
     EngineWebRequestImpressionTarget target;
     auto task = target.ExecuteImpression(AdUnit::Interstitial, info);
     Finish(task);
     EXPECT_TRUE(task.Result());
-    EXPECT_EQ(hits.load(), 2);
-    EXPECT_EQ(log.Count("[CP] Impression tracking link fired -> " + server.Url("/seen?c=1")), 1);
+    EXPECT_EQ(hits_.load(), 2);
+    EXPECT_EQ(log.Count("[CP] Impression tracking link fired -> " + server_.Url("/seen?c=1")), 1);
     EXPECT_TRUE(log.Contains(LogType::Warning,
-                             "[CP] Impression tracking failed -> URL: " + server.Url("/missing") + ", Error: "));
+                             "[CP] Impression tracking failed -> URL: " + server_.Url("/missing") + ", Error: "));
     EXPECT_EQ(log.Count("[CP] Skipping null, empty, or whitespace impression URL."), 1);
 
     auto blankOnly = target.ExecuteImpression(info, {"   "}, false);
     Finish(blankOnly);
     EXPECT_FALSE(blankOnly.Result());
-    EXPECT_EQ(hits.load(), 2);
+    EXPECT_EQ(hits_.load(), 2);
 }
 
 TEST_F(CrossPromoImpressionTargetTest, TheDefaultTargetSendsThroughTheNetworkHandler) {
@@ -247,7 +247,7 @@ TEST_F(CrossPromoImpressionTargetTest, TheDefaultTargetSendsThroughTheNetworkHan
     info->tracking = std::make_shared<TestTrackingEvents>(AdWithVideo("12", "clip.mp4"));
     DefaultImpressionTarget target;
     LogCapture log;
-    auto processed = target.ExecuteImpression(info, std::vector<std::string>{server.Url("/seen?c={CAMPAIGN_ID}")});
+    auto processed = target.ExecuteImpression(info, std::vector<std::string>{server_.Url("/seen?c={CAMPAIGN_ID}")});
     Finish(processed);
     EXPECT_TRUE(processed.Result());
     EXPECT_THAT(Targets(), ElementsAre("/seen?c=7&af_ad_id=12&af_ad=clip.mp4"));
@@ -263,7 +263,7 @@ TEST_F(CrossPromoImpressionTargetTest, TheDefaultTargetSendsThroughTheNetworkHan
 
     auto missing = target.ExecuteImpression(AdUnit::Banner, [&] {
         auto other = std::make_shared<TestAdInfo>();
-        other->impressions = {server.Url("/missing")};
+        other->impressions = {server_.Url("/missing")};
         return other;
     }());
     Finish(missing);

@@ -208,20 +208,20 @@ protected:
         Banner::ResetBridgeState();
         NetworkHandler::SetOffline(false);
         Vantorin::Exceptions::Initialize(nullptr);
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService, assets, service});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_, assets_, service_});
         const std::string json =
             R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
             "interstitialConfiguration": {"adsDownloadedInAdvance": 0}, "rewardedConfiguration": {"adsDownloadedInAdvance": 0}}})";
         Vantorin::Core::SetConfig(
             std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
-        service->Initialize();
-        service->AdFilter = filter;
+        service_->Initialize();
+        service_->AdFilter = filter_;
     }
     ~WebViewAdsRun() override {
         Engine::Android::PlatformThread::Reset();
-        service->Deinitialize();
-        hostService->Deinitialize();
+        service_->Deinitialize();
+        hostService_->Deinitialize();
         Vantorin::Core::ResetForTests();
         Vantorin::Exceptions::Deinitialize();
         Engine::Application::SetPlatform(Engine::DevicePlatform::Desktop);
@@ -232,16 +232,16 @@ protected:
 
     template <class Controller>
     std::shared_ptr<Controller> ControllerOf(AdUnit unit) {
-        return std::dynamic_pointer_cast<Controller>(service->GetAdUnitController(unit));
+        return std::dynamic_pointer_cast<Controller>(service_->GetAdUnitController(unit));
     }
     void Report(const char* className, const std::string& adId, const std::string& eventId,
                 const std::string& data = "") {
-        Vantorin::CrossPromo::Testing::DeliverReport(host, className, adId, eventId, data);
+        Vantorin::CrossPromo::Testing::DeliverReport(host_, className, adId, eventId, data);
     }
     // A plain show of a fresh ad, whose listener then receives the reports.
     template <class Ad>
     std::shared_ptr<Ad> ShownAd(AdUnit unit, const std::string& placement = "default") {
-        auto ad = std::dynamic_pointer_cast<Ad>(service->GetAd(unit, placement));
+        auto ad = std::dynamic_pointer_cast<Ad>(service_->GetAd(unit, placement));
         if (ad) ad->Show();
         return ad;
     }
@@ -255,31 +255,31 @@ protected:
     }
     // Counts raised events of an ad into `events`.
     void Count(IAd& ad) {
-        ad.Shown.Add([this] { events.push_back("shown"); });
-        ad.ShowFailed.Add([this] { events.push_back("show failed"); });
-        ad.Hidden.Add([this] { events.push_back("hidden"); });
-        ad.Clicked.Add([this] { events.push_back("clicked"); });
+        ad.Shown.Add([this] { events_.push_back("shown"); });
+        ad.ShowFailed.Add([this] { events_.push_back("show failed"); });
+        ad.Hidden.Add([this] { events_.push_back("hidden"); });
+        ad.Clicked.Add([this] { events_.push_back("clicked"); });
     }
 
-    Engine::Testing::TestHost host;
-    CallLog log = std::make_shared<std::vector<std::string>>();
-    std::vector<std::string> events;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::TestHost host_;
+    CallLog log_ = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string> events_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<ScriptedAssetsService> assets = std::make_shared<ScriptedAssetsService>();
-    std::shared_ptr<RecordingCrossPromoService> service = std::make_shared<RecordingCrossPromoService>(log);
-    std::shared_ptr<ScriptedFilter> filter = std::make_shared<ScriptedFilter>();
+    std::shared_ptr<ScriptedAssetsService> assets_ = std::make_shared<ScriptedAssetsService>();
+    std::shared_ptr<RecordingCrossPromoService> service_ = std::make_shared<RecordingCrossPromoService>(log_);
+    std::shared_ptr<ScriptedFilter> filter_ = std::make_shared<ScriptedFilter>();
 };
 
 // ---- interstitial ----
 
 TEST_F(WebViewAdsRun, AnInterstitialComesFromThePlacementsQueueOrTheDefaultOneAndKeepsTheAskedPlacement) {
     const auto controller = ControllerOf<InterstitialController>(AdUnit::Interstitial);
-    EXPECT_FALSE(service->GetAd(AdUnit::Interstitial, "default")) << "no waterfall data yet";
+    EXPECT_FALSE(service_->GetAd(AdUnit::Interstitial, "default")) << "no waterfall data yet";
     controller->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
 
     LogCapture capture;
-    const auto ad = std::dynamic_pointer_cast<Interstitial>(service->GetAd(AdUnit::Interstitial, "level-end"));
+    const auto ad = std::dynamic_pointer_cast<Interstitial>(service_->GetAd(AdUnit::Interstitial, "level-end"));
     ASSERT_TRUE(ad);
     EXPECT_EQ(ad->DisplayedAdInfo()->PlacementIdentifier(), "level-end");
     EXPECT_EQ(ad->LocalHostAssetUrl(), "/data/cp/com.vantorin.docks.html");
@@ -312,7 +312,7 @@ TEST_F(WebViewAdsRun, ShowingAnInterstitialHandsTheViewItsIdPageAndValuesAndANew
     EXPECT_EQ(calls[2].member, "ShowInterstitial");
     EXPECT_EQ(calls[3].member, "SetAdEventListener");
     EXPECT_NE(calls[1].args[0].AsObject(), calls[3].args[0].AsObject()) << "every show registers a listener of its own";
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events_.empty());
 
     struct Case {
         Engine::DevicePlatform platform;
@@ -355,21 +355,21 @@ TEST_F(WebViewAdsRun, TheShownReportRaisesShownWithOneImpressionOrShowFailedAndT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reports.front());
-        events.clear();
-        log->clear();
+        events_.clear();
+        log_->clear();
         const auto ad = ShownAd<Interstitial>(AdUnit::Interstitial);
         ASSERT_TRUE(ad);
         Count(*ad);
         const auto queue = controller->Queues().at("default");
         const int position = queue->CurrentAdIndex();
         for (const auto& data : c.reports) Report(Interstitial::AndroidClass, ad->Identifier(), "shown", data);
-        EXPECT_EQ(events, c.events);
-        EXPECT_EQ(static_cast<int>(log->size()), c.impressions);
+        EXPECT_EQ(events_, c.events);
+        EXPECT_EQ(static_cast<int>(log_->size()), c.impressions);
         EXPECT_EQ(queue->CurrentAdIndex(), position + c.impressions) << "one impression moves the queue once";
         EXPECT_TRUE(controller->IsCurrentlyDisplayingFullscreenAd());
-        EXPECT_TRUE(service->IsFullscreenAdCurrentlyDisplayed());
+        EXPECT_TRUE(service_->IsFullscreenAdCurrentlyDisplayed());
         Report(Interstitial::AndroidClass, ad->Identifier(), "hidden");
-        host.Step();
+        host_.Step();
     }
 }
 
@@ -382,11 +382,11 @@ TEST_F(WebViewAdsRun, ABannerIsRefusedWhileAFailedInterstitialStillHoldsTheScree
     Report(Interstitial::AndroidClass, interstitial->Identifier(), "shown", "false");
 
     LogCapture capture;
-    const auto banner = std::dynamic_pointer_cast<Banner>(service->GetAd(AdUnit::Banner, "default"));
+    const auto banner = std::dynamic_pointer_cast<Banner>(service_->GetAd(AdUnit::Banner, "default"));
     ASSERT_TRUE(banner);
     Count(*banner);
     banner->Show();
-    EXPECT_THAT(events, ElementsAre("show failed"));
+    EXPECT_THAT(events_, ElementsAre("show failed"));
     EXPECT_TRUE(capture.Contains(
         LogType::Warning,
         "[CP] Attempted to show a banner on top of a fullscreen ad. Cannot show a banner over the fullscreen ad."));
@@ -406,19 +406,19 @@ TEST_F(WebViewAdsRun, HiddenUnregistersAtOnceRaisesHiddenOneFrameLaterAndQueuesE
     ASSERT_TRUE(ad);
     Count(*ad);
     Report(Interstitial::AndroidClass, ad->Identifier(), "shown", "true");
-    assets->started.clear();
+    assets_->started.clear();
 
     bool destroyedInHandler = true;
     ad->Hidden.Add([&] { destroyedInHandler = ad->IsDestroyed(); });
     SimulatedHouseAds::QueueReport(Interstitial::AndroidClass, ad->Identifier(), "hidden", "");
     Engine::Android::PlatformThread::Flush();
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(controller->ActiveAds().empty());
     EXPECT_FALSE(controller->IsCurrentlyDisplayingFullscreenAd());
-    EXPECT_THAT(assets->started, ElementsAre("https://cdn.test/com.vantorin.late.mp4"));
-    EXPECT_THAT(events, ElementsAre("shown")) << "Hidden waits a frame";
-    host.Step();
-    EXPECT_THAT(events, ElementsAre("shown", "hidden"));
+    EXPECT_THAT(assets_->started, ElementsAre("https://cdn.test/com.vantorin.late.mp4"));
+    EXPECT_THAT(events_, ElementsAre("shown")) << "Hidden waits a frame";
+    host_.Step();
+    EXPECT_THAT(events_, ElementsAre("shown", "hidden"));
     EXPECT_FALSE(destroyedInHandler) << "handlers run before the ad is destroyed";
     EXPECT_TRUE(ad->IsDestroyed());
 
@@ -439,11 +439,11 @@ TEST_F(WebViewAdsRun, HiddenUnregistersAtOnceRaisesHiddenOneFrameLaterAndQueuesE
     EXPECT_EQ(SimulatedClasses::CallsTo(Interstitial::AndroidClass, "ShowInterstitial").size(), 1u);
 
     controller->SetWaterfallsData({WaitingEntry("com.vantorin.later", "menu")});
-    assets->started.clear();
+    assets_->started.clear();
     Report(Interstitial::AndroidClass, "gone", "hidden");
     EXPECT_TRUE(
         capture.Contains(LogType::Warning, "Received a 'hidden' event for interstitial which is no longer available."));
-    EXPECT_THAT(assets->started, ElementsAre("https://cdn.test/com.vantorin.later.mp4"))
+    EXPECT_THAT(assets_->started, ElementsAre("https://cdn.test/com.vantorin.later.mp4"))
         << "still queued for an ad that is gone";
 }
 
@@ -468,13 +468,13 @@ TEST_F(WebViewAdsRun, ReportsThatCannotBeHandledAreLoggedAndDropped) {
         EXPECT_TRUE(capture.Contains(LogType::Error, "[CP] Could not read the " + std::string(kind) +
                                                          " data of interstitial " + ad->Identifier() + ": null"));
     }
-    EXPECT_TRUE(events.empty());
-    EXPECT_THAT(*log, IsEmpty()) << "no click and no impression reached the ad";
+    EXPECT_TRUE(events_.empty());
+    EXPECT_THAT(*log_, IsEmpty()) << "no click and no impression reached the ad";
 
     controller->Deinitialize();
     Report(Interstitial::AndroidClass, ad->Identifier(), "shown", "true");
     EXPECT_TRUE(capture.Contains(LogType::Error, "[CP] Interstitial event received, but the controller is not set!"));
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events_.empty());
     controller->Initialize();
 }
 
@@ -486,21 +486,21 @@ TEST_F(WebViewAdsRun, AClickReportIsAPlainClickOrForJsonDataASplitClickOfOneApp)
     for (const char* data : {"", "click"}) Report(Interstitial::AndroidClass, ad->Identifier(), "click", data);
     Report(Interstitial::AndroidClass, ad->Identifier(), "click",
            R"({"links":["https://t.test/c/quay"],"platformId":"com.vantorin.quay"})");
-    EXPECT_THAT(*log, ElementsAre("click Interstitial", "click Interstitial",
-                                  StartsWith("click Interstitial com.vantorin.quay https://t.test/c/quay")));
-    EXPECT_THAT(events, ElementsAre("clicked", "clicked", "clicked"));
+    EXPECT_THAT(*log_, ElementsAre("click Interstitial", "click Interstitial",
+                                   StartsWith("click Interstitial com.vantorin.quay https://t.test/c/quay")));
+    EXPECT_THAT(events_, ElementsAre("clicked", "clicked", "clicked"));
     EXPECT_TRUE(ad->DisplayedAdInfo()->AlreadyClicked());
     EXPECT_THAT(ad->DisplayedAdInfo()->AlreadyClickedSplit(), ElementsAre("com.vantorin.quay"));
 
-    log->clear();
+    log_->clear();
     Report(
         Interstitial::AndroidClass, ad->Identifier(), "impression",
         R"({"data":[{"links":["https://t.test/i/quay"],"platformId":"com.vantorin.quay"},{"links":[],"platformId":"x"}]})");
-    EXPECT_THAT(*log, ElementsAre("impress https://t.test/i/quay processed", "impress - processed"));
+    EXPECT_THAT(*log_, ElementsAre("impress https://t.test/i/quay processed", "impress - processed"));
 
-    service->clickTarget->fail = true;
+    service_->clickTarget->fail = true;
     Report(Interstitial::AndroidClass, ad->Identifier(), "click", "click");
-    EXPECT_THAT(events, ElementsAre("clicked", "clicked", "clicked", "clicked"))
+    EXPECT_THAT(events_, ElementsAre("clicked", "clicked", "clicked", "clicked"))
         << "no target succeeding is a failed click, not an error";
 }
 
@@ -508,7 +508,7 @@ TEST_F(WebViewAdsRun, TrackingParametersAddedBeforeTheShowReachItsImpressionUrls
     auto entry = Entry("com.vantorin.docks", "default");
     entry.impressionUrls = {"https://t.test/imp?x=1"};
     ControllerOf<InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({entry});
-    const auto ad = service->GetAd(AdUnit::Interstitial, "default");
+    const auto ad = service_->GetAd(AdUnit::Interstitial, "default");
     ad->AddTrackingParam("af_sub3", "pattern-fill");
     EXPECT_THAT(ad->DisplayedAdInfo()->Impressions(), ElementsAre(HasSubstr("af_sub3=pattern-fill")));
 }
@@ -538,11 +538,11 @@ TEST_F(WebViewAdsRun, TheRewardIsGrantedOnlyWhenTheHiddenReportReadsAsTrue) {
             [&] { order.push_back(std::string("hidden, granted ") + (ad->GrantReward() ? "true" : "false")); });
         SimulatedHouseAds::QueueReport(Rewarded::AndroidClass, ad->Identifier(), c.eventId, c.data.value_or(""));
         Engine::Android::PlatformThread::Flush();
-        host.Step();
+        host_.Step();
         EXPECT_FALSE(ad->GrantReward()) << "not before the next frame";
         EXPECT_TRUE(order.empty());
         EXPECT_FALSE(controller->IsCurrentlyDisplayingFullscreenAd());
-        host.Step();
+        host_.Step();
         const std::string granted = c.granted ? "true" : "false";
         EXPECT_THAT(order, ElementsAre("with result " + granted, "hidden, granted " + granted));
         EXPECT_EQ(ad->GrantReward(), c.granted);
@@ -551,7 +551,7 @@ TEST_F(WebViewAdsRun, TheRewardIsGrantedOnlyWhenTheHiddenReportReadsAsTrue) {
 
     const auto hiddenByCaller = ShownAd<Rewarded>(AdUnit::Rewarded);
     hiddenByCaller->Hide();
-    host.Step();
+    host_.Step();
     EXPECT_FALSE(hiddenByCaller->GrantReward());
     LogCapture capture;
     Report(Rewarded::AndroidClass, "gone", "hidden", "true");
@@ -562,7 +562,7 @@ TEST_F(WebViewAdsRun, TheRewardIsGrantedOnlyWhenTheHiddenReportReadsAsTrue) {
 TEST_F(WebViewAdsRun, ARewardedSplitClickIsOneClickAndAnEmptyQueueIsLogged) {
     const auto controller = ControllerOf<RewardedController>(AdUnit::Rewarded);
     LogCapture capture;
-    EXPECT_FALSE(service->GetAd(AdUnit::Rewarded, "default"));
+    EXPECT_FALSE(service_->GetAd(AdUnit::Rewarded, "default"));
     EXPECT_FALSE(capture.Contains("[CP] Queue size")) << "nothing is logged before the first data";
 
     controller->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
@@ -571,11 +571,11 @@ TEST_F(WebViewAdsRun, ARewardedSplitClickIsOneClickAndAnEmptyQueueIsLogged) {
     Count(*ad);
     Report(Rewarded::AndroidClass, ad->Identifier(), "click",
            R"({"links":["https://t.test/c/quay"],"platformId":"com.vantorin.quay"})");
-    EXPECT_THAT(*log, ElementsAre(StartsWith("click Rewarded com.vantorin.quay https://t.test/c/quay")));
-    EXPECT_THAT(events, ElementsAre("clicked"));
+    EXPECT_THAT(*log_, ElementsAre(StartsWith("click Rewarded com.vantorin.quay https://t.test/c/quay")));
+    EXPECT_THAT(events_, ElementsAre("clicked"));
 
-    filter->installed.insert("com.vantorin.docks");
-    EXPECT_FALSE(service->GetAd(AdUnit::Rewarded, "default"));
+    filter_->installed.insert("com.vantorin.docks");
+    EXPECT_FALSE(service_->GetAd(AdUnit::Rewarded, "default"));
     EXPECT_TRUE(capture.Contains(LogType::Log, "[CP] Queue size for default is 1."));
     EXPECT_TRUE(capture.Contains(LogType::Log, "[CP] GetNextReadyQueueElement returned null, placement = default."));
 }
@@ -609,8 +609,8 @@ TEST_F(WebViewAdsRun, BannersShareOneListenerAndAreShownHiddenAndUnloadedOnComma
     const auto controller = ControllerOf<BannerController>(AdUnit::Banner);
     controller->SetWaterfallsData({Entry("com.vantorin.docks", "default", "a b.png")});
     LogCapture capture;
-    const auto first = std::dynamic_pointer_cast<Banner>(service->GetAd(AdUnit::Banner, "default"));
-    const auto second = std::dynamic_pointer_cast<Banner>(service->GetAd(AdUnit::Banner, "default"));
+    const auto first = std::dynamic_pointer_cast<Banner>(service_->GetAd(AdUnit::Banner, "default"));
+    const auto second = std::dynamic_pointer_cast<Banner>(service_->GetAd(AdUnit::Banner, "default"));
     ASSERT_TRUE(first && second);
     EXPECT_TRUE(capture.Contains(LogType::Log, "[CP] Add banner id to banners. Id: " + first->Identifier() + "."));
     Count(*first);
@@ -625,14 +625,14 @@ TEST_F(WebViewAdsRun, BannersShareOneListenerAndAreShownHiddenAndUnloadedOnComma
 
     Report(Banner::AndroidClass, first->Identifier(), "shown", "true");
     Report(Banner::AndroidClass, first->Identifier(), "shown", "true");
-    EXPECT_THAT(*log, ElementsAre("impress Banner default")) << "one impression per banner";
+    EXPECT_THAT(*log_, ElementsAre("impress Banner default")) << "one impression per banner";
     first->Hide();
-    EXPECT_THAT(events, ElementsAre("shown", "shown", "hidden")) << "Hide raises Hidden at once";
+    EXPECT_THAT(events_, ElementsAre("shown", "shown", "hidden")) << "Hide raises Hidden at once";
     Report(Banner::AndroidClass, first->Identifier(), "hidden");
     EXPECT_TRUE(capture.Contains(LogType::Log, "[CP] Banner with id " + first->Identifier() + " hidden."));
-    EXPECT_EQ(events.size(), 3u) << "the report only logs";
+    EXPECT_EQ(events_.size(), 3u) << "the report only logs";
     Report(Banner::AndroidClass, first->Identifier(), "click");
-    EXPECT_THAT(*log, ElementsAre("impress Banner default", "click Banner"));
+    EXPECT_THAT(*log_, ElementsAre("impress Banner default", "click Banner"));
 
     Report(Banner::AndroidClass, first->Identifier(), "override");
     EXPECT_TRUE(first->IsDestroyed());
@@ -667,14 +667,14 @@ TEST_F(WebViewAdsRun, BannersShareOneListenerAndAreShownHiddenAndUnloadedOnComma
 TEST_F(WebViewAdsRun, AFailedBannerShowRaisesShowFailedAndUnloadsIt) {
     ControllerOf<BannerController>(AdUnit::Banner)
         ->SetWaterfallsData({Entry("com.vantorin.docks", "default", "b.png")});
-    const auto banner = std::dynamic_pointer_cast<Banner>(service->GetAd(AdUnit::Banner, "default"));
+    const auto banner = std::dynamic_pointer_cast<Banner>(service_->GetAd(AdUnit::Banner, "default"));
     Count(*banner);
     banner->Show();
     Report(Banner::AndroidClass, banner->Identifier(), "shown", "nope");
-    EXPECT_THAT(events, ElementsAre("show failed"));
+    EXPECT_THAT(events_, ElementsAre("show failed"));
     EXPECT_TRUE(banner->IsDestroyed());
     EXPECT_EQ(SimulatedClasses::CallsTo(Banner::AndroidClass, "UnloadBanner").size(), 1u);
-    EXPECT_THAT(*log, IsEmpty());
+    EXPECT_THAT(*log_, IsEmpty());
 }
 
 // ---- more-games page ----
@@ -686,32 +686,32 @@ protected:
             auto info = std::make_shared<ScriptedAdInfo>();
             info->bundleId = id;
             info->impressions = {std::string("https://t.test/imp/") + id};
-            infos[id] = info;
+            infos_[id] = info;
         }
-        const std::map<std::string, std::shared_ptr<IAdInfo>> tracking(infos.begin(), infos.end());
-        Controller()->SetMoreGamesData(pageUrl, tracking);
+        const std::map<std::string, std::shared_ptr<IAdInfo>> tracking(infos_.begin(), infos_.end());
+        Controller()->SetMoreGamesData(pageUrl_, tracking);
     }
     std::shared_ptr<MoreGamesController> Controller() { return ControllerOf<MoreGamesController>(AdUnit::MoreGames); }
     // The page shown and reported on screen.
     std::shared_ptr<MoreGames> ShowPage() {
-        const auto ad = std::dynamic_pointer_cast<MoreGames>(service->GetAd(AdUnit::MoreGames, "default"));
+        const auto ad = std::dynamic_pointer_cast<MoreGames>(service_->GetAd(AdUnit::MoreGames, "default"));
         if (!ad) return nullptr;
         Count(*ad);
         ad->Show();
-        assets->Succeed("https://pages.test/more-games.html?from=https://cdn.test");
-        host.Step();
+        assets_->Succeed("https://pages.test/more-games.html?from=https://cdn.test");
+        host_.Step();
         return ad;
     }
 
-    const std::string pageUrl = "http://pages.test/more-games.html?from=http://cdn.test";
-    std::map<std::string, std::shared_ptr<ScriptedAdInfo>> infos;
+    const std::string pageUrl_ = "http://pages.test/more-games.html?from=http://cdn.test";
+    std::map<std::string, std::shared_ptr<ScriptedAdInfo>> infos_;
 };
 
 TEST_F(MoreGamesRun, ThePageIsFetchedOverHttpsAndOpenedWithTheInstalledGamesNamed) {
-    filter->installed = {"com.vantorin.alpha", "com.vantorin.charlie"};
+    filter_->installed = {"com.vantorin.alpha", "com.vantorin.charlie"};
     const auto ad = ShowPage();
     ASSERT_TRUE(ad);
-    EXPECT_THAT(assets->started, ElementsAre("https://pages.test/more-games.html?from=https://cdn.test"));
+    EXPECT_THAT(assets_->started, ElementsAre("https://pages.test/more-games.html?from=https://cdn.test"));
     const auto opened = Calls(MoreGamesController::AndroidClass, "ShowMoreGames");
     EXPECT_THAT(opened, ElementsAre("ShowMoreGames", ad->Uid(), "Temp/cdn.test",
                                     R"({"$whitelist_0$":"com.vantorin.alpha, com.vantorin.charlie"})"));
@@ -724,25 +724,25 @@ TEST_F(MoreGamesRun, ThePageIsFetchedOverHttpsAndOpenedWithTheInstalledGamesName
         capture.Contains(LogType::Warning,
                          "[MoreGamesController]  The More Games ad is already being displayed. Calling ShowMoreGames "
                          "method while it is displayed won't do anything."));
-    EXPECT_EQ(assets->started.size(), 1u);
+    EXPECT_EQ(assets_->started.size(), 1u);
 
     Report(MoreGamesController::AndroidClass, ad->Uid(), "shown", "maybe");
     EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  Shown error parsing parameter maybe."));
     EXPECT_FALSE(Controller()->IsCurrentlyDisplayingFullscreenAd());
     Report(MoreGamesController::AndroidClass, ad->Uid(), "shown", "True");
-    EXPECT_TRUE(service->IsFullscreenAdCurrentlyDisplayed());
-    EXPECT_EQ(service->GetAd(AdUnit::MoreGames, "default"), ad) << "the same ad until it is hidden";
+    EXPECT_TRUE(service_->IsFullscreenAdCurrentlyDisplayed());
+    EXPECT_EQ(service_->GetAd(AdUnit::MoreGames, "default"), ad) << "the same ad until it is hidden";
 
     Report(MoreGamesController::AndroidClass, ad->Uid(), "hidden");
-    EXPECT_THAT(events, ElementsAre("shown", "hidden"));
+    EXPECT_THAT(events_, ElementsAre("shown", "hidden"));
     EXPECT_TRUE(ad->IsDestroyed());
-    EXPECT_FALSE(service->IsFullscreenAdCurrentlyDisplayed());
-    const auto next = std::dynamic_pointer_cast<MoreGames>(service->GetAd(AdUnit::MoreGames, "default"));
+    EXPECT_FALSE(service_->IsFullscreenAdCurrentlyDisplayed());
+    const auto next = std::dynamic_pointer_cast<MoreGames>(service_->GetAd(AdUnit::MoreGames, "default"));
     ASSERT_TRUE(next);
     EXPECT_NE(next, ad);
     EXPECT_NE(next->Uid(), ad->Uid());
 
-    filter->installed.clear();
+    filter_->installed.clear();
     EXPECT_EQ(Controller()->CheckLocalFilter(), "");
     ad->Show();
     EXPECT_TRUE(capture.Contains(LogType::Warning, "More Games ad is already destroyed, cannot reuse"));
@@ -753,22 +753,22 @@ TEST_F(MoreGamesRun, ThePageIsFetchedOverHttpsAndOpenedWithTheInstalledGamesName
 }
 
 TEST_F(MoreGamesRun, AShowWithoutAPageInFiveSecondsOrWithAFailedDownloadFailsAndMayBeTriedAgain) {
-    Vantorin::Core::SetServices({hostService, service});
+    Vantorin::Core::SetServices({hostService_, service_});
     LogCapture capture;
-    const auto ad = std::dynamic_pointer_cast<MoreGames>(service->GetAd(AdUnit::MoreGames, "default"));
+    const auto ad = std::dynamic_pointer_cast<MoreGames>(service_->GetAd(AdUnit::MoreGames, "default"));
     Count(*ad);
     ad->Show();
-    host.StepSeconds(4.9f);
-    EXPECT_TRUE(events.empty());
-    host.StepSeconds(0.2f);
-    EXPECT_THAT(events, ElementsAre("show failed"));
+    host_.StepSeconds(4.9f);
+    EXPECT_TRUE(events_.empty());
+    host_.StepSeconds(0.2f);
+    EXPECT_THAT(events_, ElementsAre("show failed"));
     EXPECT_TRUE(capture.Contains(LogType::Warning, "[MoreGamesController]  Download timed out after 5s"));
 
-    Vantorin::Core::SetServices({hostService, assets, service});
+    Vantorin::Core::SetServices({hostService_, assets_, service_});
     ad->Show();
-    ASSERT_TRUE(assets->Fail("https://pages.test/more-games.html?from=https://cdn.test", "Not Found", 404));
-    host.Step();
-    EXPECT_THAT(events, ElementsAre("show failed", "show failed"));
+    ASSERT_TRUE(assets_->Fail("https://pages.test/more-games.html?from=https://cdn.test", "Not Found", 404));
+    host_.Step();
+    EXPECT_THAT(events_, ElementsAre("show failed", "show failed"));
     EXPECT_TRUE(capture.Contains(LogType::Error,
                                  "[MoreGamesController]  Download error: Download failed: Not Found (HTTP 404)"));
     EXPECT_THAT(SimulatedClasses::CallsTo(MoreGamesController::AndroidClass, "ShowMoreGames"), IsEmpty());
@@ -785,37 +785,37 @@ TEST_F(MoreGamesRun, EachGamesImpressionIsSentOnceUnprocessedAndEveryReadClickRa
     Report(MoreGamesController::AndroidClass, ad->Uid(), "impression", seen);
     for (const char* empty : {R"({"type":"impression","platformIds":[]})", R"({"type":"impression"})", "not json"})
         Report(MoreGamesController::AndroidClass, ad->Uid(), "impression", empty);
-    EXPECT_THAT(*log, ElementsAre("impress https://t.test/imp/com.vantorin.bravo raw",
-                                  "impress https://t.test/imp/com.vantorin.alpha raw"));
-    EXPECT_TRUE(infos["com.vantorin.bravo"]->alreadyImpressed);
+    EXPECT_THAT(*log_, ElementsAre("impress https://t.test/imp/com.vantorin.bravo raw",
+                                   "impress https://t.test/imp/com.vantorin.alpha raw"));
+    EXPECT_TRUE(infos_["com.vantorin.bravo"]->alreadyImpressed);
     EXPECT_TRUE(capture.Contains(LogType::Error,
                                  "[MoreGamesController]  Could not find analytics data for com.vantorin.zulu."));
     EXPECT_TRUE(capture.Contains(LogType::Error,
                                  "[MoreGamesController]  Encountered error deserializing callback data not json."));
 
-    log->clear();
-    filter->installed = {"com.vantorin.charlie"};
+    log_->clear();
+    filter_->installed = {"com.vantorin.charlie"};
     std::vector<std::string> order;
-    ad->Clicked.Add([&] { order.push_back("clicked with " + std::to_string(log->size()) + " clicks"); });
+    ad->Clicked.Add([&] { order.push_back("clicked with " + std::to_string(log_->size()) + " clicks"); });
     Report(MoreGamesController::AndroidClass, ad->Uid(), "click",
            R"({"type":"click","platformId":"com.vantorin.charlie"})");
     Report(MoreGamesController::AndroidClass, ad->Uid(), "click",
            R"({"type":"click","platformId":"com.vantorin.zulu"})");
     Report(MoreGamesController::AndroidClass, ad->Uid(), "click", "{broken");
-    EXPECT_THAT(*log, ElementsAre("click MoreGames"));
+    EXPECT_THAT(*log_, ElementsAre("click MoreGames"));
     EXPECT_THAT(order, ElementsAre("clicked with 1 clicks", "clicked with 1 clicks"));
-    EXPECT_TRUE(infos["com.vantorin.charlie"]->isInstalled);
-    EXPECT_TRUE(infos["com.vantorin.charlie"]->alreadyClicked);
+    EXPECT_TRUE(infos_["com.vantorin.charlie"]->isInstalled);
+    EXPECT_TRUE(infos_["com.vantorin.charlie"]->alreadyClicked);
     EXPECT_TRUE(
         capture.Contains(LogType::Error, "[MoreGamesController]  Could not find click target for com.vantorin.zulu."));
     EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  error deserializing callback data {broken."));
 
     // Without a filter nothing says a game is installed.
-    service->AdFilter = nullptr;
-    infos["com.vantorin.alpha"]->isInstalled = true;
+    service_->AdFilter = nullptr;
+    infos_["com.vantorin.alpha"]->isInstalled = true;
     Report(MoreGamesController::AndroidClass, ad->Uid(), "click",
            R"({"type":"click","platformId":"com.vantorin.alpha"})");
-    EXPECT_FALSE(infos["com.vantorin.alpha"]->isInstalled);
+    EXPECT_FALSE(infos_["com.vantorin.alpha"]->isInstalled);
 }
 
 // ---- a desktop run against a local server ----
@@ -831,21 +831,21 @@ std::string TestData(const std::string& name) {
 class WebViewAdsOnALocalServer : public ::testing::Test {
 protected:
     WebViewAdsOnALocalServer() {
-        Engine::Net::HttpTransport::SetAdditionalTrustedCertificates(authority.Pem());
+        Engine::Net::HttpTransport::SetAdditionalTrustedCertificates(authority_.Pem());
         for (const char* name : {"/page.html", "/more-games.html"}) {
             const std::string body =
                 TestData(std::string(name).substr(1) == "page.html" ? "house-ad.html" : "more-games.html");
-            server.server().Get(name, [body](const httplib::Request&, httplib::Response& response) {
+            server_.server().Get(name, [body](const httplib::Request&, httplib::Response& response) {
                 response.set_content(body, "text/html");
             });
         }
-        server.server().Get("/imp", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(hitsMutex);
-            hits.push_back(request.path + "?" + request.get_param_value("campaign") + "," +
-                           request.get_param_value("creative"));
+        server_.server().Get("/imp", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(hitsMutex_);
+            hits_.push_back(request.path + "?" + request.get_param_value("campaign") + "," +
+                            request.get_param_value("creative"));
             response.status = 200;
         });
-        server.Start();
+        server_.Start();
         RegisterTestTypes();
         // The SDK's file paths follow this test's persistent folder.
         Vantorin::Engine::Application::CacheRuntimeValues();
@@ -854,56 +854,56 @@ protected:
         SimulatedClasses::Reset();
         NetworkHandler::SetOffline(false);
         Vantorin::Exceptions::Initialize(nullptr);
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService, assets, service});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_, assets_, service_});
         const std::string json = R"({"CoreAssets": {"timeout": 5000},
             "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
         Vantorin::Core::SetConfig(
             std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
-        assets->Initialize();
-        service->Initialize();
-        service->AdFilter = nullptr;
+        assets_->Initialize();
+        service_->Initialize();
+        service_->AdFilter = nullptr;
     }
     ~WebViewAdsOnALocalServer() override {
         Engine::Android::PlatformThread::Reset();
-        service->Deinitialize();
-        assets->Deinitialize();
-        hostService->Deinitialize();
-        server.Stop();
+        service_->Deinitialize();
+        assets_->Deinitialize();
+        hostService_->Deinitialize();
+        server_.Stop();
         Engine::Net::HttpTransport::SetAdditionalTrustedCertificates("");
         Vantorin::Core::ResetForTests();
         Vantorin::Exceptions::Deinitialize();
         SimulatedClasses::Reset();
     }
     std::vector<std::string> Hits() {
-        std::lock_guard lock(hitsMutex);
-        return hits;
+        std::lock_guard lock(hitsMutex_);
+        return hits_;
     }
     // Requests go over the network's time, so this waits in real time too, with frames short enough
     // that the page's 5 s time-out on the engine clock outlasts a slow handshake.
     bool WaitFor(const std::function<bool()>& done) {
         for (int i = 0; i < 20000 && !done(); ++i) {
-            host.Step(1, 0.001f);
+            host_.Step(1, 0.001f);
             if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }
     // The address as the queue service may write it, with plain HTTP.
     std::string PlainUrl(const std::string& path) {
-        const std::string secure = server.Url(path);
+        const std::string secure = server_.Url(path);
         return "http://" + secure.substr(std::string("https://").size());
     }
 
-    Engine::Testing::TestCertificateAuthority authority;
-    std::unique_ptr<Engine::Testing::TestCertificate> certificate = authority.Issue({"127.0.0.1"});
-    Engine::Testing::LocalHttpServer server{*certificate};
-    std::mutex hitsMutex;
-    std::vector<std::string> hits;
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    Engine::Testing::TestCertificateAuthority authority_;
+    std::unique_ptr<Engine::Testing::TestCertificate> certificate_ = authority_.Issue({"127.0.0.1"});
+    Engine::Testing::LocalHttpServer server_{*certificate_};
+    std::mutex hitsMutex_;
+    std::vector<std::string> hits_;
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<Vantorin::Assets::AssetsService> assets = std::make_shared<Vantorin::Assets::AssetsService>();
-    std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
+    std::shared_ptr<Vantorin::Assets::AssetsService> assets_ = std::make_shared<Vantorin::Assets::AssetsService>();
+    std::shared_ptr<CrossPromoService> service_ = std::make_shared<CrossPromoService>();
 };
 
 TEST_F(WebViewAdsOnALocalServer, AShownInterstitialReportsOnItsOwnSendsItsImpressionAndMovesTheQueueOn) {
@@ -914,18 +914,18 @@ TEST_F(WebViewAdsOnALocalServer, AShownInterstitialReportsOnItsOwnSendsItsImpres
         entry.targetPlacement = "default";
         entry.campaignId = "c7";
         entry.creativeId = std::string("cr-") + id;
-        entry.impressionUrls = {server.Url("/imp?campaign={CAMPAIGN_ID}&creative={CREATIVE_ID}")};
-        entry.contents.push_back(std::make_shared<Content>(MakeAsset(server.Url("/page.html"), ""), nullptr));
+        entry.impressionUrls = {server_.Url("/imp?campaign={CAMPAIGN_ID}&creative={CREATIVE_ID}")};
+        entry.contents.push_back(std::make_shared<Content>(MakeAsset(server_.Url("/page.html"), ""), nullptr));
         entries.push_back(entry);
     }
     const auto controller =
-        std::dynamic_pointer_cast<InterstitialController>(service->GetAdUnitController(AdUnit::Interstitial));
+        std::dynamic_pointer_cast<InterstitialController>(service_->GetAdUnitController(AdUnit::Interstitial));
     controller->SetWaterfallsData(entries);
 
     LogCapture capture;
     const auto page = entries[0].contents[0]->HtmlAsset();
     ASSERT_TRUE(WaitFor([&] { return !page->LocalUri.empty(); })) << capture.Text();
-    const auto ad = service->GetAd(AdUnit::Interstitial, "default");
+    const auto ad = service_->GetAd(AdUnit::Interstitial, "default");
     ASSERT_TRUE(ad);
     std::vector<std::string> events;
     ad->Shown.Add([&] {
@@ -946,7 +946,7 @@ TEST_F(WebViewAdsOnALocalServer, AShownInterstitialReportsOnItsOwnSendsItsImpres
 
 TEST_F(WebViewAdsOnALocalServer, TheMoreGamesPageIsFetchedOverHttpsAndAMissingPageFailsTheShow) {
     const auto controller =
-        std::dynamic_pointer_cast<MoreGamesController>(service->GetAdUnitController(AdUnit::MoreGames));
+        std::dynamic_pointer_cast<MoreGamesController>(service_->GetAdUnitController(AdUnit::MoreGames));
     controller->SetMoreGamesData(PlainUrl("/more-games.html"),
                                  {{"com.vantorin.alpha", std::make_shared<ScriptedAdInfo>()}});
     LogCapture capture;
@@ -956,7 +956,7 @@ TEST_F(WebViewAdsOnALocalServer, TheMoreGamesPageIsFetchedOverHttpsAndAMissingPa
         ad.ShowFailed.Add([&events] { events.push_back("show failed"); });
         ad.Hidden.Add([&events] { events.push_back("hidden"); });
     };
-    const auto ad = service->GetAd(AdUnit::MoreGames, "default");
+    const auto ad = service_->GetAd(AdUnit::MoreGames, "default");
     count(*ad);
     ad->Show();
     ASSERT_TRUE(WaitFor([&] { return events.size() == 2; })) << capture.Text();
@@ -969,7 +969,7 @@ TEST_F(WebViewAdsOnALocalServer, TheMoreGamesPageIsFetchedOverHttpsAndAMissingPa
     EXPECT_EQ(capture.Count(LogType::Error), 0) << capture.Text();
 
     controller->SetMoreGamesData(PlainUrl("/gone.html"), {});
-    const auto next = service->GetAd(AdUnit::MoreGames, "default");
+    const auto next = service_->GetAd(AdUnit::MoreGames, "default");
     ASSERT_NE(next, ad);
     events.clear();
     count(*next);
@@ -987,7 +987,7 @@ TEST_F(WebViewAdsOnALocalServer, TheMoreGamesPageIsFetchedOverHttpsAndAMissingPa
 class CrossPromoPanelRun : public WebViewAdsRun {
 protected:
     void Press(const std::string& text) {
-        for (auto* button : factory.Content()->FindAll<Engine::UI::ButtonElement>())
+        for (auto* button : factory_.Content()->FindAll<Engine::UI::ButtonElement>())
             if (button->text == text) {
                 Engine::UI::PanelInput::Click(*button);
                 return;
@@ -995,15 +995,15 @@ protected:
         ADD_FAILURE() << "no button " << text;
     }
     std::vector<std::string> Lines() const {
-        return Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*factory.Content());
+        return Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*factory_.Content());
     }
     bool Says(const std::string& line) const {
         const auto lines = Lines();
         return std::find(lines.begin(), lines.end(), "Label: " + line) != lines.end();
     }
 
-    Vantorin::TesterGUI::RecordingElementFactory factory;
-    CrossPromoTesterGUIFoldout panel;
+    Vantorin::TesterGUI::RecordingElementFactory factory_;
+    CrossPromoTesterGUIFoldout panel_;
 };
 
 TEST_F(CrossPromoPanelRun, ThePlacementListOffersTheQueuesAndTheShowButtonsAskForTheChosenOne) {
@@ -1011,9 +1011,9 @@ TEST_F(CrossPromoPanelRun, ThePlacementListOffersTheQueuesAndTheShowButtonsAskFo
         R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
         "additionalQueues": ["level-end"], "interstitialConfiguration": {"adsDownloadedInAdvance": 0}}})";
     Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
-    EXPECT_EQ(panel.Name(), "Cross-Promotion");
-    panel.FillContent(factory);
-    const auto dropdowns = factory.Content()->FindAll<Engine::UI::DropdownElement>();
+    EXPECT_EQ(panel_.Name(), "Cross-Promotion");
+    panel_.FillContent(factory_);
+    const auto dropdowns = factory_.Content()->FindAll<Engine::UI::DropdownElement>();
     ASSERT_EQ(dropdowns.size(), 1u);
     EXPECT_EQ(dropdowns[0]->choices, (std::vector<std::string>{"default", "offline", "level-end"}));
     EXPECT_EQ(dropdowns[0]->value(), "default");
@@ -1026,7 +1026,7 @@ TEST_F(CrossPromoPanelRun, ThePlacementListOffersTheQueuesAndTheShowButtonsAskFo
     ControllerOf<InterstitialController>(AdUnit::Interstitial)
         ->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
     dropdowns[0]->SetValue("offline");
-    EXPECT_EQ(panel.Placement(), "offline");
+    EXPECT_EQ(panel_.Placement(), "offline");
     Press("Show Interstitial");
     const auto& active = ControllerOf<InterstitialController>(AdUnit::Interstitial)->ActiveAds();
     ASSERT_EQ(active.size(), 1u);
@@ -1045,8 +1045,8 @@ TEST_F(CrossPromoPanelRun, ThePlacementListOffersTheQueuesAndTheShowButtonsAskFo
 }
 
 TEST_F(CrossPromoPanelRun, WithoutTheServiceEveryShowSaysThereIsNoAd) {
-    Vantorin::Core::SetServices({hostService, assets});
-    panel.FillContent(factory);
+    Vantorin::Core::SetServices({hostService_, assets_});
+    panel_.FillContent(factory_);
     Press("Show Rewarded");
     Press("Show More Games");
     Press("Show Banner");

@@ -12,18 +12,18 @@ std::string AdvertisingIdService::ClassName() const { return Privacy::SimpleType
 
 ::Engine::Task<AdvertisingIdInfo> AdvertisingIdService::GetAdvertisingIdInfoAsync() {
     Log::InfoFormat("{0}::GetAdvertisingIdInfo", ClassName());
-    if (awaitingNativeResponse && pendingRequest) return pendingRequest->Task();
+    if (awaitingNativeResponse && pendingRequest_) return pendingRequest_->Task();
     awaitingNativeResponse = true;
-    pendingRequest.emplace();
-    auto answer = pendingRequest->Task();
+    pendingRequest_.emplace();
+    auto answer = pendingRequest_->Task();
     try {
         FetchAdvertisingIdInfo();
     } catch (const std::exception& e) {
         // No answer can come for a request the platform never took: fail its callers, and let the
         // next call ask again instead of joining a request that waits for ever.
         Log::ErrorFormat("{0}::FetchAdvertisingIdInfo failed: {1}", ClassName(), std::string(e.what()));
-        auto failed = std::move(*pendingRequest);
-        pendingRequest.reset();
+        auto failed = std::move(*pendingRequest_);
+        pendingRequest_.reset();
         awaitingNativeResponse = false;
         failed.TrySetException(std::current_exception());
     }
@@ -32,9 +32,9 @@ std::string AdvertisingIdService::ClassName() const { return Privacy::SimpleType
 
 void AdvertisingIdService::DeinitializeService() {
     awaitingNativeResponse = false;
-    if (!pendingRequest) return;
-    auto stopped = std::move(*pendingRequest);
-    pendingRequest.reset();
+    if (!pendingRequest_) return;
+    auto stopped = std::move(*pendingRequest_);
+    pendingRequest_.reset();
     stopped.TrySetCanceled();
 }
 
@@ -48,11 +48,11 @@ void AdvertisingIdService::OnAdvertisingIdInfoReceived(AdvertisingIdInfo info) {
     // An answer with an unchanged status keeps the earlier one, its identifier included.
     if (!cachedAdvertisingIdInfo || cachedAdvertisingIdInfo->ConsentStatus != info.ConsentStatus) {
         cachedAdvertisingIdInfo = info;
-        consentStatusChanged.Raise(info.ConsentStatus);
+        consentStatusChanged_.Raise(info.ConsentStatus);
     }
-    if (!awaitingNativeResponse || !pendingRequest) return;
-    auto answered = std::move(*pendingRequest);
-    pendingRequest.reset();
+    if (!awaitingNativeResponse || !pendingRequest_) return;
+    auto answered = std::move(*pendingRequest_);
+    pendingRequest_.reset();
     awaitingNativeResponse = false;
     answered.TrySetResult(std::move(info));
 }

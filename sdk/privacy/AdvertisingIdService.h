@@ -15,7 +15,7 @@ namespace Vantorin::AdvertisingId {
 // OnAdvertisingIdInfoReceived. Stopping the service cancels a request still waiting.
 class AdvertisingIdService : public CoreService, public virtual IAdvertisingIdService {
 public:
-    ::Engine::Event<Privacy::ConsentStatus>& ConsentStatusChanged() override { return consentStatusChanged; }
+    ::Engine::Event<Privacy::ConsentStatus>& ConsentStatusChanged() override { return consentStatusChanged_; }
     ::Engine::Task<AdvertisingIdInfo> GetAdvertisingIdInfoAsync() override;
     Privacy::ConsentStatus GetCachedConsentStatus() const override;
 
@@ -31,9 +31,9 @@ protected:
     std::string ClassName() const;
 
 private:
-    ::Engine::Event<Privacy::ConsentStatus> consentStatusChanged;
+    ::Engine::Event<Privacy::ConsentStatus> consentStatusChanged_;
     bool awaitingNativeResponse = false;
-    std::optional<::Engine::TaskCompletionSource<AdvertisingIdInfo>> pendingRequest;
+    std::optional<::Engine::TaskCompletionSource<AdvertisingIdInfo>> pendingRequest_;
     std::optional<AdvertisingIdInfo> cachedAdvertisingIdInfo;
 };
 

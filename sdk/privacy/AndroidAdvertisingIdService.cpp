@@ -18,8 +18,8 @@ void AndroidAdvertisingIdService::FetchAdvertisingIdInfo() {
 }
 
 AndroidAdvertisingIdNativeProxy::AndroidAdvertisingIdNativeProxy()
-    : listener(std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface)) {
-    listener->Implement("AdvertisingIdInfoReceived", [](const std::vector<JavaValue>& args) {
+    : listener_(std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface)) {
+    listener_->Implement("AdvertisingIdInfoReceived", [](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("AdvertisingIdInfoReceived", args,
                                            {JavaKind::Boolean, JavaKind::String, JavaKind::String});
         Utility::ThreadUtility::ExecuteOnMainThread(

@@ -21,14 +21,14 @@ public:
     static constexpr const char* ListenerInterface = "com.vantorin.gaid.engineproxy.EngineProxyListener";
 
     AndroidAdvertisingIdNativeProxy();
-    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener; }
+    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener_; }
 
     // The answer, on the main thread.
     static void AdvertisingIdInfoReceived(bool isLimitAdTrackingEnabled, const std::string& id,
                                           const std::string& errorMessage);
 
 private:
-    std::shared_ptr<::Engine::Android::JavaProxy> listener;
+    std::shared_ptr<::Engine::Android::JavaProxy> listener_;
 };
 
 }  // namespace Vantorin::AdvertisingId::Android

@@ -54,7 +54,7 @@ void AndroidFirebase::CallStatic(const std::string& method, const std::vector<Ja
 // ---- lifecycle ----
 
 void AndroidFirebase::Initialize() {
-    if (isInitialized) return;
+    if (isInitialized_) return;
     auto opened = std::make_unique<JavaClass>(FirebaseAnalyticsJavaClass);
     JavaObject bridge = opened->CallStaticObject("getInstance");
     bridge.Call("setEngineProxyListener", {JavaValue(AndroidFirebaseNativeProxy::Create())});
@@ -63,23 +63,23 @@ void AndroidFirebase::Initialize() {
     if (Core::IsInitialized()) {
         InitializeConsentHandling();
     } else {
-        Core::InitializationSucceeded().Remove(coreInitializedToken);
-        coreInitializedToken = Core::InitializationSucceeded().Add(this, &AndroidFirebase::OnCoreInitialized);
+        Core::InitializationSucceeded().Remove(coreInitializedToken_);
+        coreInitializedToken_ = Core::InitializationSucceeded().Add(this, &AndroidFirebase::OnCoreInitialized);
     }
-    isInitialized = true;
+    isInitialized_ = true;
 }
 
 void AndroidFirebase::Deinitialize() {
     Unsubscribe();
-    isInitialized = false;
+    isInitialized_ = false;
     consentService.reset();
     if (javaClass) javaClass->Dispose();
     javaClass.reset();
 }
 
 void AndroidFirebase::Unsubscribe() {
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
-    coreInitializedToken = 0;
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
+    coreInitializedToken_ = 0;
     if (const auto consent = consentService.lock()) {
         consent->ConsentChanged().Remove(this, &AndroidFirebase::OnConsentChanged);
         consent->AskForConsentFailed().Remove(this, &AndroidFirebase::OnAskForConsentFailed);
@@ -87,8 +87,8 @@ void AndroidFirebase::Unsubscribe() {
 }
 
 void AndroidFirebase::OnCoreInitialized() {
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
-    coreInitializedToken = 0;
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
+    coreInitializedToken_ = 0;
     InitializeConsentHandling();
 }
 
@@ -146,10 +146,10 @@ void AndroidFirebase::ManageConsent(ConsentStatus firebaseStatus, const Privacy:
 }
 
 void AndroidFirebase::SetConsent(bool value) {
-    if (value != hasConsent || !hasAskedForConsent) {
-        hasAskedForConsent = true;
-        hasConsent = value;
-        hasConsentChanged.Raise(value);
+    if (value != hasConsent_ || !hasAskedForConsent_) {
+        hasAskedForConsent_ = true;
+        hasConsent_ = value;
+        hasConsentChanged_.Raise(value);
     }
     CallStatic("setConsent", {JavaValue(value)});
 }
@@ -158,7 +158,7 @@ void AndroidFirebase::SetConsent(bool value) {
 
 void AndroidFirebase::CheckConsentForLogEvent() const {
     // The events still go out: the Android side has been told the consent once it was decided.
-    if (!hasConsent) Log::Warning("Firebase consent is not granted. Won't log Firebase events.");
+    if (!hasConsent_) Log::Warning("Firebase consent is not granted. Won't log Firebase events.");
 }
 
 void AndroidFirebase::LogEvent(const std::string& eventName) {

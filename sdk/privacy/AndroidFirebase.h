@@ -31,15 +31,15 @@ public:
     void SetUserId(const std::string& userID) override;
     void SetUserPropertyString(const std::string& name, const std::optional<std::string>& propertyString) override;
     void SetSessionTimeoutDuration(std::int64_t seconds) override;
-    std::optional<std::string> AppInstanceId() const override { return appInstanceId; }
-    void SetAppInstanceId(std::optional<std::string> value) override { appInstanceId = std::move(value); }
-    bool IsInitialized() const override { return isInitialized; }
+    std::optional<std::string> AppInstanceId() const override { return appInstanceId_; }
+    void SetAppInstanceId(std::optional<std::string> value) override { appInstanceId_ = std::move(value); }
+    bool IsInitialized() const override { return isInitialized_; }
     void Initialize() override;
     void Deinitialize() override;
 
-    bool HasConsent() const override { return hasConsent; }
-    bool HasAskedForConsent() const override { return hasAskedForConsent; }
-    ::Engine::Event<bool>& HasConsentChanged() override { return hasConsentChanged; }
+    bool HasConsent() const override { return hasConsent_; }
+    bool HasAskedForConsent() const override { return hasAskedForConsent_; }
+    ::Engine::Event<bool>& HasConsentChanged() override { return hasConsentChanged_; }
 
     static bool IsConsentReady(Privacy::ConsentStatus status, bool asked) {
         return status != Privacy::ConsentStatus::Unknown || asked;
@@ -62,12 +62,12 @@ private:
 
     std::unique_ptr<::Engine::Android::JavaClass> javaClass;
     std::weak_ptr<Privacy::IConsentService> consentService;
-    bool hasConsent = false;
-    bool hasAskedForConsent = false;
-    ::Engine::Event<bool> hasConsentChanged;
-    bool isInitialized = false;
-    std::optional<std::string> appInstanceId;
-    ::Engine::EventToken coreInitializedToken = 0;
+    bool hasConsent_ = false;
+    bool hasAskedForConsent_ = false;
+    ::Engine::Event<bool> hasConsentChanged_;
+    bool isInitialized_ = false;
+    std::optional<std::string> appInstanceId_;
+    ::Engine::EventToken coreInitializedToken_ = 0;
 };
 
 // The managed side of "com.prellix.sdk.firebase.core.EngineProxyListener".

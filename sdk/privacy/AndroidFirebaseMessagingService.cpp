@@ -33,23 +33,23 @@ bool HasDataPrefix(const std::string& key) {
 
 std::shared_ptr<AndroidFirebaseMessagingNativeProxy> AndroidFirebaseMessagingNativeProxy::Create() {
     std::shared_ptr<AndroidFirebaseMessagingNativeProxy> made(new AndroidFirebaseMessagingNativeProxy());
-    made->listener = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
+    made->listener_ = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
     const std::weak_ptr<AndroidFirebaseMessagingNativeProxy> weak = made;
-    made->listener->Implement("InitializeSucceeded", [weak](const std::vector<JavaValue>&) {
+    made->listener_->Implement("InitializeSucceeded", [weak](const std::vector<JavaValue>&) {
         OnMainThreadWhileAlive(weak, [](Proxy& proxy) { proxy.InitializeSucceeded(); });
         return JavaValue();
     });
-    made->listener->Implement("RemoteMessageReceived", [weak](const std::vector<JavaValue>& args) {
+    made->listener_->Implement("RemoteMessageReceived", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("RemoteMessageReceived", args, {JavaKind::String});
         OnMainThreadWhileAlive(weak, [json = args[0].AsString()](Proxy& proxy) { proxy.RemoteMessageReceived(json); });
         return JavaValue();
     });
-    made->listener->Implement("TokenFetchSucceeded", [weak](const std::vector<JavaValue>& args) {
+    made->listener_->Implement("TokenFetchSucceeded", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("TokenFetchSucceeded", args, {JavaKind::String});
         OnMainThreadWhileAlive(weak, [token = args[0].AsString()](Proxy& proxy) { proxy.TokenFetchSucceeded(token); });
         return JavaValue();
     });
-    made->listener->Implement("TokenFetchFailed", [weak](const std::vector<JavaValue>& args) {
+    made->listener_->Implement("TokenFetchFailed", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("TokenFetchFailed", args, {JavaKind::String});
         OnMainThreadWhileAlive(weak, [message = args[0].AsString()](Proxy& proxy) { proxy.TokenFetchFailed(message); });
         return JavaValue();
@@ -177,9 +177,9 @@ void AndroidFirebaseMessagingService::Unsubscribe() {
     androidNative->TokenReceived.Remove(this, &AndroidFirebaseMessagingService::OnTokenReceived);
 }
 
-void AndroidFirebaseMessagingService::OnMessageReceived(const MessageData& data) { lastMessageData = data; }
+void AndroidFirebaseMessagingService::OnMessageReceived(const MessageData& data) { lastMessageData_ = data; }
 
-void AndroidFirebaseMessagingService::OnTokenReceived(const std::string& token) { pushToken = token; }
+void AndroidFirebaseMessagingService::OnTokenReceived(const std::string& token) { pushToken_ = token; }
 
 void AndroidFirebaseMessagingService::CallStatic(const std::string& method, const std::vector<JavaValue>& args) {
     if (!javaClass) {

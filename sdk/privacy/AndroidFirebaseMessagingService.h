@@ -23,7 +23,7 @@ public:
     static constexpr const char* DataKeyPrefix = "prellix.";
 
     static std::shared_ptr<AndroidFirebaseMessagingNativeProxy> Create();
-    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener; }
+    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener_; }
 
     ::Engine::Event<> InitializationSucceeded;
     ::Engine::Event<> InitializationFailed;
@@ -43,7 +43,7 @@ private:
     AndroidFirebaseMessagingNativeProxy() = default;
     static MessageData ReadMessageData(const std::string& messageJson);
 
-    std::shared_ptr<::Engine::Android::JavaProxy> listener;
+    std::shared_ptr<::Engine::Android::JavaProxy> listener_;
     std::set<std::string> processedNotifications;
 };
 
@@ -61,9 +61,9 @@ public:
     ::Engine::Event<>& InitializationFailed() { return androidNative->InitializationFailed; }
     ::Engine::Event<const MessageData&>& MessageReceived() override { return androidNative->MessageReceived; }
     ::Engine::Event<const std::string&>& TokenReceived() override { return androidNative->TokenReceived; }
-    const MessageData& LastMessageData() const override { return lastMessageData; }
+    const MessageData& LastMessageData() const override { return lastMessageData_; }
     void ClearMessages() override;
-    const std::optional<std::string>& PushToken() const override { return pushToken; }
+    const std::optional<std::string>& PushToken() const override { return pushToken_; }
     void FetchMessages() override;
     void ManualRegisterNotification() override;
 
@@ -80,8 +80,8 @@ private:
 
     std::shared_ptr<AndroidFirebaseMessagingNativeProxy> androidNative;
     std::unique_ptr<::Engine::Android::JavaClass> javaClass;
-    MessageData lastMessageData = std::map<std::string, std::string>();
-    std::optional<std::string> pushToken;
+    MessageData lastMessageData_ = std::map<std::string, std::string>();
+    std::optional<std::string> pushToken_;
 };
 
 }  // namespace Vantorin::Firebase::Android

@@ -69,7 +69,7 @@ AndroidFetchData ParseOrCarryError(const std::vector<JavaValue>& args, const cha
 // ---- the listener ----
 
 AndroidNativeProxy::AndroidNativeProxy()
-    : listener(std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface)),
+    : listener_(std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface)),
       handler(std::make_shared<std::weak_ptr<Handler>>()) {}
 
 void AndroidNativeProxy::Build(std::weak_ptr<Handler> target) {
@@ -85,17 +85,17 @@ void AndroidNativeProxy::Build(std::weak_ptr<Handler> target) {
             name);
         return JavaValue();
     };
-    listener->Implement("InitializeSucceeded", [forward](const std::vector<JavaValue>&) {
+    listener_->Implement("InitializeSucceeded", [forward](const std::vector<JavaValue>&) {
         return forward("OnInitializeSucceeded", [](Handler& self) { self.OnInitializeSucceeded(); });
     });
-    listener->Implement("FetchSucceeded", [forward](const std::vector<JavaValue>& args) {
+    listener_->Implement("FetchSucceeded", [forward](const std::vector<JavaValue>& args) {
         auto data = std::make_shared<AndroidFetchData>(ParseOrCarryError(args, "FetchSucceeded"));
         return forward("OnFetchSucceeded", [data](Handler& self) { self.OnFetchSucceeded(std::move(*data)); });
     });
-    listener->Implement("FetchFailed", [forward](const std::vector<JavaValue>&) {
+    listener_->Implement("FetchFailed", [forward](const std::vector<JavaValue>&) {
         return forward("OnFetchFailed", [](Handler& self) { self.OnFetchFailed({}); });
     });
-    listener->Implement("UpdateValues", [forward](const std::vector<JavaValue>& args) {
+    listener_->Implement("UpdateValues", [forward](const std::vector<JavaValue>& args) {
         auto data = std::make_shared<AndroidFetchData>(ParseOrCarryError(args, "UpdateValues"));
         return forward("OnValuesUpdated", [data](Handler& self) { self.OnValuesUpdated(std::move(*data)); });
     });

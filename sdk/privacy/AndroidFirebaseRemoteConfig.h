@@ -34,10 +34,10 @@ public:
     AndroidNativeProxy();
     void Build(std::weak_ptr<IFirebaseFetchCallbacksHandler<AndroidFetchData>> handler) override;
     // The listener object handed to the Android side.
-    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener; }
+    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener_; }
 
 private:
-    std::shared_ptr<::Engine::Android::JavaProxy> listener;
+    std::shared_ptr<::Engine::Android::JavaProxy> listener_;
     std::shared_ptr<std::weak_ptr<IFirebaseFetchCallbacksHandler<AndroidFetchData>>> handler;
 };
 

@@ -17,9 +17,9 @@ using Privacy::OnMainThreadWhileAlive;
 
 std::shared_ptr<AndroidGameServicesProxy> AndroidGameServicesProxy::Create(const std::string& interfaceName) {
     std::shared_ptr<AndroidGameServicesProxy> made(new AndroidGameServicesProxy());
-    made->listener = std::make_shared<::Engine::Android::JavaProxy>(interfaceName);
+    made->listener_ = std::make_shared<::Engine::Android::JavaProxy>(interfaceName);
     const std::weak_ptr<AndroidGameServicesProxy> weak = made;
-    made->listener->Implement("OnLogInResult", [weak](const std::vector<JavaValue>& args) {
+    made->listener_->Implement("OnLogInResult", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("OnLogInResult", args, {JavaKind::Int, JavaKind::String, JavaKind::String});
         const bool success = args[0].AsInt() == 1;
         OnMainThreadWhileAlive(
@@ -28,7 +28,7 @@ std::shared_ptr<AndroidGameServicesProxy> AndroidGameServicesProxy::Create(const
             });
         return JavaValue();
     });
-    made->listener->Implement("OnGetAchievementsResult", [weak](const std::vector<JavaValue>& args) {
+    made->listener_->Implement("OnGetAchievementsResult", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("OnGetAchievementsResult", args, {JavaKind::Int, JavaKind::StringArray});
         auto ids = args[1].IsNull() ? std::vector<std::string>() : args[1].AsStringArray();
         const bool success = args[0].AsInt() == 1;
@@ -37,7 +37,7 @@ std::shared_ptr<AndroidGameServicesProxy> AndroidGameServicesProxy::Create(const
         });
         return JavaValue();
     });
-    made->listener->Implement("OnServerSideAccessResult", [weak](const std::vector<JavaValue>& args) {
+    made->listener_->Implement("OnServerSideAccessResult", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("OnServerSideAccessResult", args, {JavaKind::String});
         OnMainThreadWhileAlive(weak, [code = args[0].AsString()](AndroidGameServicesProxy& proxy) {
             proxy.ServerSideAccessResult.Raise(code);
@@ -49,16 +49,16 @@ std::shared_ptr<AndroidGameServicesProxy> AndroidGameServicesProxy::Create(const
 
 // ---- bridge ----
 
-AndroidGameServicesBridge::AndroidGameServicesBridge() : proxy(AndroidGameServicesProxy::Create(ProxyClassName)) {
-    proxy->LogInResult.Add(this, &AndroidGameServicesBridge::ForwardLogInResult);
-    proxy->GetAchievementsResult.Add(this, &AndroidGameServicesBridge::ForwardGetAchievementsResult);
-    proxy->ServerSideAccessResult.Add(this, &AndroidGameServicesBridge::ForwardServerSideAccessResult);
+AndroidGameServicesBridge::AndroidGameServicesBridge() : proxy_(AndroidGameServicesProxy::Create(ProxyClassName)) {
+    proxy_->LogInResult.Add(this, &AndroidGameServicesBridge::ForwardLogInResult);
+    proxy_->GetAchievementsResult.Add(this, &AndroidGameServicesBridge::ForwardGetAchievementsResult);
+    proxy_->ServerSideAccessResult.Add(this, &AndroidGameServicesBridge::ForwardServerSideAccessResult);
 }
 
 AndroidGameServicesBridge::~AndroidGameServicesBridge() {
-    proxy->LogInResult.Remove(this, &AndroidGameServicesBridge::ForwardLogInResult);
-    proxy->GetAchievementsResult.Remove(this, &AndroidGameServicesBridge::ForwardGetAchievementsResult);
-    proxy->ServerSideAccessResult.Remove(this, &AndroidGameServicesBridge::ForwardServerSideAccessResult);
+    proxy_->LogInResult.Remove(this, &AndroidGameServicesBridge::ForwardLogInResult);
+    proxy_->GetAchievementsResult.Remove(this, &AndroidGameServicesBridge::ForwardGetAchievementsResult);
+    proxy_->ServerSideAccessResult.Remove(this, &AndroidGameServicesBridge::ForwardServerSideAccessResult);
 }
 
 void AndroidGameServicesBridge::ForwardLogInResult(bool success, const std::string& displayName,
@@ -73,12 +73,12 @@ void AndroidGameServicesBridge::ForwardServerSideAccessResult(const std::string&
 }
 
 const JavaClass* AndroidGameServicesBridge::NativeClass() {
-    if (nativeClass) return nativeClass.get();
+    if (nativeClass_) return nativeClass_.get();
     std::optional<std::string> lastError;
     for (const char* name : {DefaultClassName, FallbackClassName}) {
         try {
-            nativeClass = std::make_unique<JavaClass>(name);
-            return nativeClass.get();
+            nativeClass_ = std::make_unique<JavaClass>(name);
+            return nativeClass_.get();
         } catch (const std::exception& e) {
             lastError = e.what();
         }
@@ -116,7 +116,7 @@ JavaValue AndroidGameServicesBridge::Call(const std::string& method, const std::
 void AndroidGameServicesBridge::CallWithListener(const std::string& method, std::vector<JavaValue> args) {
     const auto* type = NativeClass();
     if (!type || !ProxyClassAvailable()) return;
-    args.emplace_back(proxy->Listener());
+    args.emplace_back(proxy_->Listener());
     type->CallStatic(method, args);
 }
 

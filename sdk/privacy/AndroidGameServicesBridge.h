@@ -16,7 +16,7 @@ namespace Vantorin::GameServices::Android {
 class AndroidGameServicesProxy {
 public:
     static std::shared_ptr<AndroidGameServicesProxy> Create(const std::string& interfaceName);
-    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener; }
+    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener_; }
 
     ::Engine::Event<bool, const std::string&, const std::string&> LogInResult;
     ::Engine::Event<bool, const std::vector<std::string>&> GetAchievementsResult;
@@ -24,7 +24,7 @@ public:
 
 private:
     AndroidGameServicesProxy() = default;
-    std::shared_ptr<::Engine::Android::JavaProxy> listener;
+    std::shared_ptr<::Engine::Android::JavaProxy> listener_;
 };
 
 // The app's game-services class, found under its name or the older lower-case one. Without it every
@@ -75,8 +75,8 @@ private:
     void ForwardGetAchievementsResult(bool success, const std::vector<std::string>& ids);
     void ForwardServerSideAccessResult(const std::string& authCode);
 
-    std::shared_ptr<AndroidGameServicesProxy> proxy;
-    std::unique_ptr<::Engine::Android::JavaClass> nativeClass;
+    std::shared_ptr<AndroidGameServicesProxy> proxy_;
+    std::unique_ptr<::Engine::Android::JavaClass> nativeClass_;
     bool nativeClassMissingLogged = false;
     bool proxyClassValidated = false;
     bool proxyClassMissingLogged = false;

@@ -55,7 +55,7 @@ void AndroidGameServicesService::LogIn() {
         androidBridge.Authenticate(true);
     } catch (const std::exception& e) {
         Log::Warning(std::string("AndroidGameServicesService Login Error: ") + e.what());
-        logInFailed.Raise();
+        logInFailed_.Raise();
     }
 }
 
@@ -64,7 +64,7 @@ void AndroidGameServicesService::OnLogInResult(bool success, const std::string& 
     Log::InfoFormat("{0} {1} success:{2} displayName:{3} playerId:{4}",
                     {FormatArg(ServiceName), FormatArg("OnGameServiceLogin"), FormatArg(success),
                      FormatArg(displayName), FormatArg(playerId)});
-    (success ? logInSuccessful : logInFailed).Raise();
+    (success ? logInSuccessful_ : logInFailed_).Raise();
 }
 
 bool AndroidGameServicesService::IsLoggedIn() const { return androidBridge.IsLoggedIn(); }
@@ -107,12 +107,12 @@ void AndroidGameServicesService::ResetAchievements() {
 void AndroidGameServicesService::ShowAchievements() {
     if (!IsLoggedIn()) return;
     androidBridge.ShowAchievements();
-    getAchievementsSuccessful.Raise();
+    getAchievementsSuccessful_.Raise();
 }
 
 void AndroidGameServicesService::GetAchievements() {
     if (!IsLoggedIn()) {
-        getAchievementsFailed.Raise();
+        getAchievementsFailed_.Raise();
         return;
     }
     androidBridge.GetAchievements();
@@ -120,13 +120,13 @@ void AndroidGameServicesService::GetAchievements() {
 
 void AndroidGameServicesService::OnGetAchievementsResult(bool success, const std::vector<std::string>& ids) {
     if (!success) {
-        getAchievementsFailed.Raise();
+        getAchievementsFailed_.Raise();
         return;
     }
     unlockedAchievementIds.clear();
     for (const auto& id : ids)
         if (!id.empty()) unlockedAchievementIds.insert(id);
-    getAchievementsSuccessful.Raise();
+    getAchievementsSuccessful_.Raise();
 }
 
 // ---- leaderboards ----

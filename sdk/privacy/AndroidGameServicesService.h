@@ -36,10 +36,10 @@ public:
 
     ~AndroidGameServicesService() override;
 
-    ::Engine::Event<>& LogInSuccessful() override { return logInSuccessful; }
-    ::Engine::Event<>& LogInFailed() override { return logInFailed; }
-    ::Engine::Event<>& GetAchievementsSuccessful() override { return getAchievementsSuccessful; }
-    ::Engine::Event<>& GetAchievementsFailed() override { return getAchievementsFailed; }
+    ::Engine::Event<>& LogInSuccessful() override { return logInSuccessful_; }
+    ::Engine::Event<>& LogInFailed() override { return logInFailed_; }
+    ::Engine::Event<>& GetAchievementsSuccessful() override { return getAchievementsSuccessful_; }
+    ::Engine::Event<>& GetAchievementsFailed() override { return getAchievementsFailed_; }
 
     void LogIn() override;
     bool IsLoggedIn() const override;
@@ -83,7 +83,7 @@ private:
     std::vector<GameServicesDataContainer> achievements;
     bool manualAuthentication = false;
     std::function<void(const std::string&)> requestServerSideAccessCallback;
-    ::Engine::Event<> logInSuccessful, logInFailed, getAchievementsSuccessful, getAchievementsFailed;
+    ::Engine::Event<> logInSuccessful_, logInFailed_, getAchievementsSuccessful_, getAchievementsFailed_;
 };
 
 }  // namespace Android

@@ -18,8 +18,8 @@ using Utility::ThreadUtility;
 std::shared_ptr<AndroidPermissionsProxy> AndroidPermissionsProxy::Create() {
     std::shared_ptr<AndroidPermissionsProxy> made(new AndroidPermissionsProxy());
     const std::weak_ptr<AndroidPermissionsProxy> weak = made;
-    made->listener = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
-    made->listener->Implement("RequestPermission", [weak](const std::vector<JavaValue>& args) {
+    made->listener_ = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
+    made->listener_->Implement("RequestPermission", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("RequestPermission", args, {JavaKind::String});
         if (const auto proxy = weak.lock()) proxy->RequestPermission(args[0].AsString());
         return JavaValue();
@@ -45,7 +45,7 @@ std::shared_ptr<AndroidPermissionsProxy> AndroidPermissionsProxy::Create() {
     const JavaObject activity = player.GetStaticObject("currentActivity");
     const std::string packageName = activity.CallString("getPackageName");
     const JavaObject requester = JavaObject::New(RequesterJavaClass);
-    requester.Call(RequestAllPermissionsJavaMethodName, {JavaValue(packageName), JavaValue(made->listener)});
+    requester.Call(RequestAllPermissionsJavaMethodName, {JavaValue(packageName), JavaValue(made->listener_)});
     // The handles are released on the way out, also when a call threw.
     return made;
 }
@@ -76,7 +76,7 @@ void AndroidNativePermissionsService::Initialize() {
                                                        &AndroidNativePermissionsService::OnPermissionRequestCompleted);
     nativeProxy = std::move(proxy);
     nativeProxy->PermissionRequestCompleted.Add(this, &AndroidNativePermissionsService::OnPermissionRequestCompleted);
-    isInitialized = true;
+    isInitialized_ = true;
 }
 
 bool AndroidNativePermissionsService::IsPermissionGranted(const std::string& permissionName) const {
@@ -93,7 +93,7 @@ void AndroidNativePermissionsService::RequestRuntimePermission(const std::string
 }
 
 void AndroidNativePermissionsService::OnPermissionRequestCompleted(const NativePermission& permission) {
-    permissionRequestCompleted.Raise(permission);
+    permissionRequestCompleted_.Raise(permission);
 }
 
 }  // namespace Vantorin::NativePermissions::Android

@@ -31,7 +31,7 @@ private:
     AndroidPermissionsProxy() = default;
     void OnAnswer(const std::string& permission, PermissionStatus status);
 
-    std::shared_ptr<::Engine::Android::JavaProxy> listener;
+    std::shared_ptr<::Engine::Android::JavaProxy> listener_;
     std::shared_ptr<::Engine::Android::PermissionAnswerListener> callbacks;
 };
 
@@ -41,12 +41,12 @@ class AndroidNativePermissionsService : public virtual INativePermissionsService
 public:
     ~AndroidNativePermissionsService() override;
 
-    bool IsInitialized() const override { return isInitialized; }
+    bool IsInitialized() const override { return isInitialized_; }
     void Initialize() override;
     void Deinitialize() override {}
 
     ::Engine::Event<const NativePermission&>& PermissionRequestCompleted() override {
-        return permissionRequestCompleted;
+        return permissionRequestCompleted_;
     }
     bool IsPermissionGranted(const std::string& permissionName) const override;
     void RequestRuntimePermission(const std::string& permission) override;
@@ -55,9 +55,9 @@ private:
     void OnPermissionRequestCompleted(const NativePermission& permission);
 
     std::shared_ptr<AndroidPermissionsProxy> nativeProxy;
-    bool isInitialized = false;
+    bool isInitialized_ = false;
     // Ours rather than the proxy's, so that subscribers from before Initialize hear the answers.
-    ::Engine::Event<const NativePermission&> permissionRequestCompleted;
+    ::Engine::Event<const NativePermission&> permissionRequestCompleted_;
 };
 
 }  // namespace Vantorin::NativePermissions::Android

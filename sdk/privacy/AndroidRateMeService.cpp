@@ -10,9 +10,9 @@ using ::Engine::Android::JavaValue;
 
 std::shared_ptr<AndroidRateMeProxy> AndroidRateMeProxy::Create() {
     std::shared_ptr<AndroidRateMeProxy> made(new AndroidRateMeProxy());
-    made->listener = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
+    made->listener_ = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
     const std::weak_ptr<AndroidRateMeProxy> weak = made;
-    made->listener->Implement("OnReviewFlowFinished", [weak](const std::vector<JavaValue>&) {
+    made->listener_->Implement("OnReviewFlowFinished", [weak](const std::vector<JavaValue>&) {
         Privacy::OnMainThreadWhileAlive(weak, [](AndroidRateMeProxy& proxy) { proxy.ReviewFlowFinished.Raise(); });
         return JavaValue();
     });

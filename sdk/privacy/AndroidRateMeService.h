@@ -18,13 +18,13 @@ public:
     static constexpr const char* ListenerInterface = "com.prellix.rateme.RateMeProxy";
 
     static std::shared_ptr<AndroidRateMeProxy> Create();
-    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener; }
+    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener_; }
 
     ::Engine::Event<> ReviewFlowFinished;
 
 private:
     AndroidRateMeProxy() = default;
-    std::shared_ptr<::Engine::Android::JavaProxy> listener;
+    std::shared_ptr<::Engine::Android::JavaProxy> listener_;
 };
 
 // The store's review flow over the app's "com.prellix.rateme.RateMe", opened when the service is

@@ -20,14 +20,14 @@ JavaValue OptionalText(const std::string* text) { return text ? JavaValue(*text)
 
 std::shared_ptr<AndroidTikTokEventsProxy> AndroidTikTokEventsProxy::Create() {
     std::shared_ptr<AndroidTikTokEventsProxy> made(new AndroidTikTokEventsProxy());
-    made->listener = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
+    made->listener_ = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
     const std::weak_ptr<AndroidTikTokEventsProxy> weak = made;
-    made->listener->Implement("OnSDKInitializeSucceeded", [weak](const std::vector<JavaValue>&) {
+    made->listener_->Implement("OnSDKInitializeSucceeded", [weak](const std::vector<JavaValue>&) {
         Privacy::OnMainThreadWhileAlive(
             weak, [](AndroidTikTokEventsProxy& proxy) { proxy.SDKInitializationSucceeded.Raise(); });
         return JavaValue();
     });
-    made->listener->Implement("OnSDKInitializeFailed", [weak](const std::vector<JavaValue>& args) {
+    made->listener_->Implement("OnSDKInitializeFailed", [weak](const std::vector<JavaValue>& args) {
         const int code = args.size() > 0 ? args[0].AsInt() : 0;
         std::string message = args.size() > 1 ? args[1].AsString() : std::string();
         Privacy::OnMainThreadWhileAlive(weak, [code, message](AndroidTikTokEventsProxy& proxy) {
@@ -43,25 +43,25 @@ std::shared_ptr<AndroidTikTokEventsProxy> AndroidTikTokEventsProxy::Create() {
 void TikTokEventTrackerBridge::TrackCustomEvent(const std::string& eventName, const std::string* eventId,
                                                 const TikTokEventParameters* parameters) const {
     if (!parameters) {
-        tracker.CallStatic("trackCustomEvent", {JavaValue(eventName), OptionalText(eventId), JavaValue()});
+        tracker_.CallStatic("trackCustomEvent", {JavaValue(eventName), OptionalText(eventId), JavaValue()});
         return;
     }
     // The handle goes when this scope ends, whether the call returns or throws.
     JavaObject map = JavaObject::New("java.util.HashMap");
     for (const auto& [key, value] : *parameters) map.Call("put", {JavaValue(key), JavaValue(value)});
-    tracker.CallStatic("trackCustomEvent", {JavaValue(eventName), OptionalText(eventId), JavaValue(map)});
+    tracker_.CallStatic("trackCustomEvent", {JavaValue(eventName), OptionalText(eventId), JavaValue(map)});
 }
 
 void TikTokEventTrackerBridge::TrackStandardEvent(const std::string& eventName, const std::string* eventId) const {
-    tracker.CallStatic("trackStandardEvent", {JavaValue(eventName), OptionalText(eventId)});
+    tracker_.CallStatic("trackStandardEvent", {JavaValue(eventName), OptionalText(eventId)});
 }
 
 // ---- service ----
 
 AndroidTikTokAppEventsService::AndroidTikTokAppEventsService()
-    : proxy(AndroidTikTokEventsProxy::Create()),
-      sdkManager(std::make_unique<JavaClass>(SdkManagerJavaClass)),
-      eventTracker(std::make_unique<TikTokEventTrackerBridge>()) {}
+    : proxy_(AndroidTikTokEventsProxy::Create()),
+      sdkManager_(std::make_unique<JavaClass>(SdkManagerJavaClass)),
+      eventTracker_(std::make_unique<TikTokEventTrackerBridge>()) {}
 
 AndroidTikTokAppEventsService::~AndroidTikTokAppEventsService() { UnsubscribeInitialization(); }
 
@@ -77,19 +77,19 @@ void AndroidTikTokAppEventsService::Guarded(const char* operation, Call&& call) 
 void AndroidTikTokAppEventsService::CreateTikTokConfig(const TikTokConfigData& config) {
     Log::InfoFormat("{0}::CreateTikTokConfig with enable debug: {1}", LogName(), config.enableDebugMode);
     Guarded("CreateTikTokConfig", [&] {
-        sdkManager->CallStatic("createTikTokConfig",
-                               {JavaValue(config.androidAccessToken), JavaValue(config.androidAppId),
-                                JavaValue(config.androidTiktokAppId), JavaValue(config.enableDebugMode)});
+        sdkManager_->CallStatic("createTikTokConfig",
+                                {JavaValue(config.androidAccessToken), JavaValue(config.androidAppId),
+                                 JavaValue(config.androidTiktokAppId), JavaValue(config.enableDebugMode)});
     });
 }
 
 void AndroidTikTokAppEventsService::InitializeSDKNative() {
     UnsubscribeInitialization();
-    proxy->SDKInitializationSucceeded.Add(this, &AndroidTikTokAppEventsService::OnInitializationSucceeded);
-    proxy->SDKInitializationFailed.Add(this, &AndroidTikTokAppEventsService::OnInitializationFailed);
+    proxy_->SDKInitializationSucceeded.Add(this, &AndroidTikTokAppEventsService::OnInitializationSucceeded);
+    proxy_->SDKInitializationFailed.Add(this, &AndroidTikTokAppEventsService::OnInitializationFailed);
     Log::InfoFormat("{0}::InitializeSDK", LogName());
     try {
-        sdkManager->CallStatic("initializeSdk", {JavaValue(proxy->Listener())});
+        sdkManager_->CallStatic("initializeSdk", {JavaValue(proxy_->Listener())});
     } catch (const std::exception& e) {
         // No answer will come: report the failure so that the next consent change tries again.
         UnsubscribeInitialization();
@@ -98,8 +98,8 @@ void AndroidTikTokAppEventsService::InitializeSDKNative() {
 }
 
 void AndroidTikTokAppEventsService::UnsubscribeInitialization() {
-    proxy->SDKInitializationSucceeded.Remove(this, &AndroidTikTokAppEventsService::OnInitializationSucceeded);
-    proxy->SDKInitializationFailed.Remove(this, &AndroidTikTokAppEventsService::OnInitializationFailed);
+    proxy_->SDKInitializationSucceeded.Remove(this, &AndroidTikTokAppEventsService::OnInitializationSucceeded);
+    proxy_->SDKInitializationFailed.Remove(this, &AndroidTikTokAppEventsService::OnInitializationFailed);
 }
 
 void AndroidTikTokAppEventsService::OnInitializationSucceeded() {
@@ -114,53 +114,53 @@ void AndroidTikTokAppEventsService::OnInitializationFailed(int code, std::string
 
 void AndroidTikTokAppEventsService::StartTrack() {
     Log::InfoFormat("{0}::StartTrack", LogName());
-    Guarded("StartTrack", [&] { sdkManager->CallStatic("startTrack"); });
+    Guarded("StartTrack", [&] { sdkManager_->CallStatic("startTrack"); });
 }
 
 void AndroidTikTokAppEventsService::DisableTrack() {
     Log::InfoFormat("{0}::DisableTrack", LogName());
-    Guarded("DisableTrack", [&] { sdkManager->CallStatic("disableTrack"); });
+    Guarded("DisableTrack", [&] { sdkManager_->CallStatic("disableTrack"); });
 }
 
 void AndroidTikTokAppEventsService::Identify(const std::string& userIdentifier) {
     Log::InfoFormat("{0}::Identify", LogName());
-    Guarded("Identify", [&] { sdkManager->CallStatic("identify", {JavaValue(userIdentifier)}); });
+    Guarded("Identify", [&] { sdkManager_->CallStatic("identify", {JavaValue(userIdentifier)}); });
 }
 
 void AndroidTikTokAppEventsService::Logout() {
     Log::InfoFormat("{0}::Logout", LogName());
-    Guarded("Logout", [&] { sdkManager->CallStatic("logout"); });
+    Guarded("Logout", [&] { sdkManager_->CallStatic("logout"); });
 }
 
 // ---- events ----
 
 void AndroidTikTokAppEventsService::TrackCustomEvent(const std::string& eventName) {
     Log::InfoFormat("{0}::TrackCustomEvent eventName={1}", LogName(), eventName);
-    Guarded("TrackCustomEvent", [&] { eventTracker->TrackCustomEvent(eventName, nullptr, nullptr); });
+    Guarded("TrackCustomEvent", [&] { eventTracker_->TrackCustomEvent(eventName, nullptr, nullptr); });
 }
 
 void AndroidTikTokAppEventsService::TrackCustomEvent(const std::string& eventName, const std::string& eventId) {
     Log::InfoFormat("{0}::TrackCustomEvent eventName={1}, eventId={2}", LogName(), eventName, eventId);
-    Guarded("TrackCustomEvent", [&] { eventTracker->TrackCustomEvent(eventName, &eventId, nullptr); });
+    Guarded("TrackCustomEvent", [&] { eventTracker_->TrackCustomEvent(eventName, &eventId, nullptr); });
 }
 
 void AndroidTikTokAppEventsService::TrackCustomEvent(const std::string& eventName, const std::string& eventId,
                                                      const TikTokEventParameters* parameters) {
     Log::InfoFormat("{0}::TrackCustomEvent eventName={1}, eventId={2}, paramCount={3}", LogName(), eventName, eventId,
                     parameters ? static_cast<int>(parameters->size()) : 0);
-    Guarded("TrackCustomEvent", [&] { eventTracker->TrackCustomEvent(eventName, &eventId, parameters); });
+    Guarded("TrackCustomEvent", [&] { eventTracker_->TrackCustomEvent(eventName, &eventId, parameters); });
 }
 
 void AndroidTikTokAppEventsService::TrackStandardEvent(TikTokStandardEventName eventName) {
     const std::string name = ToString(eventName);
     Log::InfoFormat("{0}::TrackStandardEvent eventName={1}", LogName(), name);
-    Guarded("TrackStandardEvent", [&] { eventTracker->TrackStandardEvent(name, nullptr); });
+    Guarded("TrackStandardEvent", [&] { eventTracker_->TrackStandardEvent(name, nullptr); });
 }
 
 void AndroidTikTokAppEventsService::TrackStandardEvent(TikTokStandardEventName eventName, const std::string& eventId) {
     const std::string name = ToString(eventName);
     Log::InfoFormat("{0}::TrackStandardEvent eventName={1}, eventId={2}", LogName(), name, eventId);
-    Guarded("TrackStandardEvent", [&] { eventTracker->TrackStandardEvent(name, &eventId); });
+    Guarded("TrackStandardEvent", [&] { eventTracker_->TrackStandardEvent(name, &eventId); });
 }
 
 // ---- tester panel ----

@@ -16,14 +16,14 @@ public:
     static constexpr const char* ListenerInterface = "com.prellix.tiktokappevents.TikTokAppEventsProxy";
 
     static std::shared_ptr<AndroidTikTokEventsProxy> Create();
-    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener; }
+    const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener_; }
 
     ::Engine::Event<int, std::string> SDKInitializationFailed;
     ::Engine::Event<> SDKInitializationSucceeded;
 
 private:
     AndroidTikTokEventsProxy() = default;
-    std::shared_ptr<::Engine::Android::JavaProxy> listener;
+    std::shared_ptr<::Engine::Android::JavaProxy> listener_;
 };
 
 // The app's "com.prellix.tiktokappevents.TikTokEventTracker": custom and standard events.
@@ -31,14 +31,14 @@ class TikTokEventTrackerBridge {
 public:
     static constexpr const char* JavaClassName = "com.prellix.tiktokappevents.TikTokEventTracker";
 
-    TikTokEventTrackerBridge() : tracker(JavaClassName) {}
+    TikTokEventTrackerBridge() : tracker_(JavaClassName) {}
     // Parameters travel as a java.util.HashMap, released after the call; none is null, not an empty map.
     void TrackCustomEvent(const std::string& eventName, const std::string* eventId,
                           const TikTokEventParameters* parameters) const;
     void TrackStandardEvent(const std::string& eventName, const std::string* eventId) const;
 
 private:
-    ::Engine::Android::JavaClass tracker;
+    ::Engine::Android::JavaClass tracker_;
 };
 
 // TikTok's app events over the app's Android bridge classes, opened when the service is made.
@@ -73,9 +73,9 @@ private:
     template <class Call>
     void Guarded(const char* operation, Call&& call) const;
 
-    std::shared_ptr<AndroidTikTokEventsProxy> proxy;
-    std::unique_ptr<::Engine::Android::JavaClass> sdkManager;
-    std::unique_ptr<TikTokEventTrackerBridge> eventTracker;
+    std::shared_ptr<AndroidTikTokEventsProxy> proxy_;
+    std::unique_ptr<::Engine::Android::JavaClass> sdkManager_;
+    std::unique_ptr<TikTokEventTrackerBridge> eventTracker_;
 };
 
 // The tester panel "TikTok App Events": the SDK's state and test events.

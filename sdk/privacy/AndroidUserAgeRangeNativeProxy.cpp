@@ -56,7 +56,7 @@ void AndroidUserAgeRangeNativeProxy::ResetForTests() { StoredCallback() = nullpt
 
 void AndroidUserAgeRangeNativeProxyWrapper::CheckAgeRangeResult(std::int32_t ageRange, Callback callback) {
     Log::InfoFormat("{0} {1} Age => {2}", "AndroidUserAgeRangeNativeProxyWrapper", "CheckAgeRangeResult", ageRange);
-    proxy.CheckAgeRange(ageRange, std::move(callback));
+    proxy_.CheckAgeRange(ageRange, std::move(callback));
 }
 
 }  // namespace Vantorin::Privacy::UserAgeRange::Android

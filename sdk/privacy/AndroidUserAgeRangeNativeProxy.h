@@ -27,7 +27,7 @@ public:
     bool IsAgeVerificationRequired() override { return true; }
 
 private:
-    AndroidUserAgeRangeNativeProxy proxy;
+    AndroidUserAgeRangeNativeProxy proxy_;
 };
 
 }  // namespace Vantorin::Privacy::UserAgeRange::Android

@@ -75,8 +75,8 @@ void AndroidUsercentricsNativeProxy::Callbacks::OnGetLocalizationFailed(const st
 }
 
 AndroidUsercentricsNativeProxy::Listener AndroidUsercentricsNativeProxy::CurrentListener() {
-    if (auto held = listener.lock())
-        if (auto stored = callbacks.lock()) return {std::move(held), std::move(stored)};
+    if (auto held = listener_.lock())
+        if (auto stored = callbacks_.lock()) return {std::move(held), std::move(stored)};
     using Utility::ThreadUtility;
     auto made = std::make_shared<Callbacks>();
     auto proxy = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
@@ -105,8 +105,8 @@ AndroidUsercentricsNativeProxy::Listener AndroidUsercentricsNativeProxy::Current
             [target, message = args[0].AsString()] { target->OnGetLocalizationFailed(message); });
         return JavaValue();
     });
-    listener = proxy;
-    callbacks = made;
+    listener_ = proxy;
+    callbacks_ = made;
     return {std::move(proxy), std::move(made)};
 }
 
@@ -165,32 +165,32 @@ void AndroidUsercentricsNativeProxy::ResetRuleSet() {
 
 void AndroidUsercentricsNativeProxyWrapper::ShowFirstLayerIfNeeded(ConsentCallback callback) {
     Log::InfoFormat("{0}::ShowFirstLayerIfNeeded", WrapperName);
-    proxy.ShowFirstLayerIfNeeded(std::move(callback));
+    proxy_.ShowFirstLayerIfNeeded(std::move(callback));
 }
 
 void AndroidUsercentricsNativeProxyWrapper::ShowSecondLayer(ConsentCallback callback) {
     Log::InfoFormat("{0}::ShowSecondLayer", WrapperName);
-    proxy.ShowSecondLayer(std::move(callback));
+    proxy_.ShowSecondLayer(std::move(callback));
 }
 
 void AndroidUsercentricsNativeProxyWrapper::ReinitializeConsent(const std::string& alternativeRuleSetId) {
     Log::InfoFormat("{0}::ReinitializeConsent", WrapperName);
-    proxy.ReinitializeConsent(alternativeRuleSetId);
+    proxy_.ReinitializeConsent(alternativeRuleSetId);
 }
 
 bool AndroidUsercentricsNativeProxyWrapper::UsingAlternativeRuleSet() {
     Log::InfoFormat("{0}::UsingAlternativeRuleSet", WrapperName);
-    return proxy.UsingAlternativeRuleSet();
+    return proxy_.UsingAlternativeRuleSet();
 }
 
 void AndroidUsercentricsNativeProxyWrapper::ResetRuleSet() {
     Log::InfoFormat("{0}::ResetRuleSet", WrapperName);
-    proxy.ResetRuleSet();
+    proxy_.ResetRuleSet();
 }
 
 void AndroidUsercentricsNativeProxyWrapper::CheckCountryAndRegion(LocalizationCallback callback) {
     Log::InfoFormat("{0}::CheckCountryAndRegion", WrapperName);
-    proxy.CheckCountryAndRegion(std::move(callback));
+    proxy_.CheckCountryAndRegion(std::move(callback));
 }
 
 }  // namespace Vantorin::Privacy::Usercentrics::Android

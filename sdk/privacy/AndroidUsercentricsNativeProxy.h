@@ -49,8 +49,8 @@ private:
     static ::Engine::Android::JavaValue CallPlatform(const std::string& method,
                                                      const std::vector<::Engine::Android::JavaValue>& args);
 
-    std::weak_ptr<::Engine::Android::JavaProxy> listener;
-    std::weak_ptr<Callbacks> callbacks;
+    std::weak_ptr<::Engine::Android::JavaProxy> listener_;
+    std::weak_ptr<Callbacks> callbacks_;
 };
 
 class AndroidUsercentricsNativeProxyWrapper : public UsercentricsNativeProxyWrapper {
@@ -63,7 +63,7 @@ public:
     void CheckCountryAndRegion(LocalizationCallback callback) override;
 
 private:
-    AndroidUsercentricsNativeProxy proxy;
+    AndroidUsercentricsNativeProxy proxy_;
 };
 
 }  // namespace Vantorin::Privacy::Usercentrics::Android

@@ -18,7 +18,7 @@ const char* SourceName(AppsFlyerCustomerUserIdSource source) {
 }  // namespace
 
 AppsFlyerCustomerUserIdController::~AppsFlyerCustomerUserIdController() {
-    *alive = nullptr;
+    *alive_ = nullptr;
     CancelTimeout();
     UnsubscribeLogIn();
 }
@@ -31,7 +31,7 @@ void AppsFlyerCustomerUserIdController::Initialize(std::shared_ptr<AppsFlyerConf
 
     configNode = node ? std::move(node) : std::make_shared<AppsFlyerConfigNode>();
     customerUserIdResolvedCallback = std::move(onCustomerUserIdResolved);
-    hostService = Core::GetService<Vantorin::Engine::IEngineBehaviourHostService>();
+    hostService_ = Core::GetService<Vantorin::Engine::IEngineBehaviourHostService>();
     gameServicesService = Core::GetService<GameServices::IGameServicesService>();
 
     switch (configNode->customerUserIdSource) {
@@ -66,7 +66,7 @@ void AppsFlyerCustomerUserIdController::InitializeWithGameServicesCustomerUserId
 }
 
 void AppsFlyerCustomerUserIdController::StartGameServicesCustomerUserIdTimeout() {
-    const auto host = hostService.lock();
+    const auto host = hostService_.lock();
     if (!host) {
         Log::ErrorFormat(
             "{0} :: {1} :: EngineBehaviour Host Service is not available. AppsFlyer will continue without Customer "
@@ -75,7 +75,7 @@ void AppsFlyerCustomerUserIdController::StartGameServicesCustomerUserIdTimeout()
         ResolveGameServicesCustomerUserId(std::nullopt, false);
         return;
     }
-    const std::weak_ptr<AppsFlyerCustomerUserIdController*> weak = alive;
+    const std::weak_ptr<AppsFlyerCustomerUserIdController*> weak = alive_;
     gameServicesCustomerUserIdTimeoutCallback = Vantorin::Engine::DelayedCallback([weak] {
         if (const auto held = weak.lock(); held && *held) (*held)->OnGameServicesCustomerUserIdTimeout();
     });
@@ -86,7 +86,7 @@ void AppsFlyerCustomerUserIdController::StartGameServicesCustomerUserIdTimeout()
 
 void AppsFlyerCustomerUserIdController::CancelTimeout() {
     if (!gameServicesCustomerUserIdTimeoutCallback) return;
-    if (const auto host = hostService.lock()) host->CancelInvokeAfter(gameServicesCustomerUserIdTimeoutCallback);
+    if (const auto host = hostService_.lock()) host->CancelInvokeAfter(gameServicesCustomerUserIdTimeoutCallback);
     gameServicesCustomerUserIdTimeoutCallback = {};
 }
 
@@ -175,7 +175,7 @@ void AppsFlyerCustomerUserIdController::Deinitialize() {
     UnsubscribeLogIn();
     customerUserIdResolvedCallback = nullptr;
     gameServicesService.reset();
-    hostService.reset();
+    hostService_.reset();
     gameServicesCustomerUserIdResolved = false;
 }
 

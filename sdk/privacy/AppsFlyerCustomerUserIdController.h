@@ -40,12 +40,12 @@ private:
 
     std::shared_ptr<AppsFlyerConfigNode> configNode;
     std::weak_ptr<GameServices::IGameServicesService> gameServicesService;
-    std::weak_ptr<Vantorin::Engine::IEngineBehaviourHostService> hostService;
+    std::weak_ptr<Vantorin::Engine::IEngineBehaviourHostService> hostService_;
     bool gameServicesCustomerUserIdResolved = false;
     Vantorin::Engine::DelayedCallback gameServicesCustomerUserIdTimeoutCallback;
     ResolvedCallback customerUserIdResolvedCallback;
     // What the pending time-out reaches: emptied with the controller.
-    std::shared_ptr<AppsFlyerCustomerUserIdController*> alive =
+    std::shared_ptr<AppsFlyerCustomerUserIdController*> alive_ =
         std::make_shared<AppsFlyerCustomerUserIdController*>(this);
 };
 

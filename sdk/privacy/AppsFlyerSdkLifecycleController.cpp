@@ -114,16 +114,16 @@ bool AppsFlyerSdkLifecycleController::InitializeSdk(std::optional<std::string> c
     }
     AppsFlyerListener* listener = process.appsFlyerListener.get();
     const Weak weak = weak_from_this();
-    subscribedListener = listener;
-    conversionSuccessToken = listener->ConversionDataSuccess.Add([weak](const std::string& data) {
+    subscribedListener_ = listener;
+    conversionSuccessToken_ = listener->ConversionDataSuccess.Add([weak](const std::string& data) {
         if (const auto self = weak.lock(); self && self->conversionDataSuccessCallback)
             self->conversionDataSuccessCallback(data);
     });
-    conversionFailToken = listener->ConversionDataFail.Add([weak](const std::string& error) {
+    conversionFailToken_ = listener->ConversionDataFail.Add([weak](const std::string& error) {
         if (const auto self = weak.lock(); self && self->conversionDataFailCallback)
             self->conversionDataFailCallback(error);
     });
-    deepLinkToken = listener->DeepLinkReceived.Add([weak](const ::Engine::Services::DeepLinkEventsArgs& args) {
+    deepLinkToken_ = listener->DeepLinkReceived.Add([weak](const ::Engine::Services::DeepLinkEventsArgs& args) {
         if (const auto self = weak.lock(); self && self->deepLinkCallback) self->deepLinkCallback(args);
     });
 
@@ -375,8 +375,8 @@ void AppsFlyerSdkLifecycleController::SetupUninstall() {
     if (!messaging) return;
     if (const auto& token = messaging->PushToken()) SetUninstallToken(*token).Forget();
     // A refreshed token must reach uninstall measurement too, whether one was there already or not.
-    if (tokenReceivedToken == 0)
-        tokenReceivedToken =
+    if (tokenReceivedToken_ == 0)
+        tokenReceivedToken_ =
             messaging->TokenReceived().Add([](const std::string& token) { SetUninstallToken(token).Forget(); });
 }
 
@@ -392,21 +392,21 @@ void AppsFlyerSdkLifecycleController::SetupUninstall() {
 // ---- teardown ----
 
 void AppsFlyerSdkLifecycleController::Unsubscribe() {
-    if (auto* listener = subscribedListener.get()) {
-        listener->ConversionDataSuccess.Remove(conversionSuccessToken);
-        listener->ConversionDataFail.Remove(conversionFailToken);
-        listener->DeepLinkReceived.Remove(deepLinkToken);
+    if (auto* listener = subscribedListener_.get()) {
+        listener->ConversionDataSuccess.Remove(conversionSuccessToken_);
+        listener->ConversionDataFail.Remove(conversionFailToken_);
+        listener->DeepLinkReceived.Remove(deepLinkToken_);
     }
-    subscribedListener = nullptr;
-    conversionSuccessToken = conversionFailToken = deepLinkToken = 0;
+    subscribedListener_ = nullptr;
+    conversionSuccessToken_ = conversionFailToken_ = deepLinkToken_ = 0;
     if (const auto consent = consentService.lock())
         consent->ConsentChanged().Remove(this, &AppsFlyerSdkLifecycleController::OnConsentChanged);
     waitingForConsent = false;
     Process().AppsFlyerNativeStartFinished.Remove(
         this, &AppsFlyerSdkLifecycleController::ContinueAfterAppsFlyerNativeStartFinished);
     waitingForAppsFlyerNativeStart = false;
-    if (const auto messaging = firebaseMessagingService.lock()) messaging->TokenReceived().Remove(tokenReceivedToken);
-    tokenReceivedToken = 0;
+    if (const auto messaging = firebaseMessagingService.lock()) messaging->TokenReceived().Remove(tokenReceivedToken_);
+    tokenReceivedToken_ = 0;
 }
 
 void AppsFlyerSdkLifecycleController::Deinitialize() {

@@ -118,9 +118,9 @@ private:
     bool waitingForConsent = false;
     bool waitingForAppsFlyerNativeStart = false;
 
-    ::Engine::Ref<AppsFlyerListener> subscribedListener;
-    ::Engine::EventToken conversionSuccessToken = 0, conversionFailToken = 0, deepLinkToken = 0;
-    ::Engine::EventToken tokenReceivedToken = 0;
+    ::Engine::Ref<AppsFlyerListener> subscribedListener_;
+    ::Engine::EventToken conversionSuccessToken_ = 0, conversionFailToken_ = 0, deepLinkToken_ = 0;
+    ::Engine::EventToken tokenReceivedToken_ = 0;
 };
 
 }  // namespace Vantorin::Attribution::AppsFlyer

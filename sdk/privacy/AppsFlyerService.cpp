@@ -35,9 +35,9 @@ AppsFlyerService::AppsFlyerService()
       attributionDataController(std::make_shared<AppsFlyerAttributionDataController>()),
       customerUserIdController(std::make_shared<AppsFlyerCustomerUserIdController>()),
       sdkLifecycleController(std::make_shared<AppsFlyerSdkLifecycleController>()),
-      life(std::make_shared<Life>(Life{this})) {}
+      life_(std::make_shared<Life>(Life{this})) {}
 
-AppsFlyerService::~AppsFlyerService() { life->service = nullptr; }
+AppsFlyerService::~AppsFlyerService() { life_->service = nullptr; }
 
 void AppsFlyerService::ResetProcessStateForTests() {
     AppsFlyerSdkLifecycleController::ResetProcessStateForTests();
@@ -48,7 +48,7 @@ void AppsFlyerService::InitializeService() {
     configNode = Privacy::ReadConfigNode<AppsFlyerConfigNode>(AppsFlyerConfigNode::ConfigKey);
     additionalDataController->Initialize(configNode);
 
-    const std::weak_ptr<Life> weakLife = life;
+    const std::weak_ptr<Life> weakLife = life_;
     const std::weak_ptr<AppsFlyerAttributionDataController> weakData = attributionDataController;
     sdkLifecycleController->Initialize(
         configNode, additionalDataController,
@@ -84,7 +84,7 @@ void AppsFlyerService::DeinitializeService() {
 void AppsFlyerService::CompleteAppsFlyerInitializationWithCustomerUserId(
     const std::optional<std::string>& resolvedCustomerUserId) {
     if (resolvedCustomerUserId && !resolvedCustomerUserId->empty()) customerUserId = resolvedCustomerUserId;
-    const std::weak_ptr<Life> weakLife = life;
+    const std::weak_ptr<Life> weakLife = life_;
     (void)sdkLifecycleController->InitializeSdk(customerUserId, [weakLife] {
         if (const auto held = weakLife.lock(); held && held->service) held->service->OnAppsFlyerSdkInitialized();
     });
@@ -94,7 +94,7 @@ void AppsFlyerService::OnAppsFlyerSdkInitialized() { sdkLifecycleController->Sta
 
 void AppsFlyerService::OnAttributionProviderStarted() {
     Log::InfoFormat("{0} :: {1}", ClassName, "AttributionProviderStarted");
-    attributionProviderStarted.Raise();
+    attributionProviderStarted_.Raise();
 }
 
 void AppsFlyerService::SetCustomUserId(const std::string& customUserId) {

@@ -36,7 +36,7 @@ public:
     ::Engine::Event<const std::string&>& DeepLinkDataFailed() override {
         return attributionDataController->DeepLinkDataFailed;
     }
-    ::Engine::Event<>& AttributionProviderStarted() override { return attributionProviderStarted; }
+    ::Engine::Event<>& AttributionProviderStarted() override { return attributionProviderStarted_; }
 
     ConversionStatus ConversionDataStatus() const override {
         return AppsFlyerAttributionDataController::ConversionDataStatus();
@@ -96,8 +96,8 @@ private:
     std::shared_ptr<AppsFlyerCustomerUserIdController> customerUserIdController;
     std::shared_ptr<AppsFlyerSdkLifecycleController> sdkLifecycleController;
     std::shared_ptr<AppsFlyerConfigNode> configNode;
-    ::Engine::Event<> attributionProviderStarted;
-    std::shared_ptr<Life> life;
+    ::Engine::Event<> attributionProviderStarted_;
+    std::shared_ptr<Life> life_;
 };
 
 }  // namespace Vantorin::Attribution::AppsFlyer

@@ -56,7 +56,7 @@ protected:
         Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json)));
     }
 
-    ::Engine::Testing::LogCapture log;
+    ::Engine::Testing::LogCapture log_;
 };
 
 // ---- attribution configuration ----
@@ -78,12 +78,12 @@ TEST_F(SdkConfigTest, AnInvitationNeedsAFourCharacterOneLinkId) {
           Case{true, "", false, "one link ID is empty."}, Case{true, "ab12", true, ""}, Case{false, "abc", true, ""},
           Case{false, "", true, ""}}) {
         SCOPED_TRACE(std::string(c.userInviteAttribution ? "invite " : "no invite ") + "'" + c.oneLinkId + "'");
-        log.Clear();
+        log_.Clear();
         AppsFlyerConfigNode node;
         node.userInviteAttribution = c.userInviteAttribution;
         node.oneLinkId = c.oneLinkId;
         EXPECT_EQ(node.IsValid(), c.valid);
-        const auto warnings = log.messages(::Engine::LogType::Warning);
+        const auto warnings = log_.messages(::Engine::LogType::Warning);
         EXPECT_EQ(warnings, *c.warning ? std::vector<std::string>{prefix + c.warning} : std::vector<std::string>{});
     }
 }
@@ -103,9 +103,9 @@ TEST_F(SdkConfigTest, TheLegacyCustomerUserIdFlagIsMigratedOnceAndNeverReadFromT
     EXPECT_TRUE(legacy.IsValid());
     EXPECT_EQ(legacy.customerUserIdSource, AppsFlyerCustomerUserIdSource::DeveloperProvided)
         << "a second read changes nothing";
-    EXPECT_EQ(log.Count(migrated), 1);
+    EXPECT_EQ(log_.Count(migrated), 1);
 
-    log.Clear();
+    log_.Clear();
     Configure(
         R"({"appsFlyer":{"customerUserIdSource":"DeveloperProvided","startRequiresCustomUserId":true,"devKey":"k"}})");
     const auto read = Privacy::ReadConfigNode<AppsFlyerConfigNode>("appsFlyer");
@@ -113,7 +113,7 @@ TEST_F(SdkConfigTest, TheLegacyCustomerUserIdFlagIsMigratedOnceAndNeverReadFromT
         << "the legacy flag is not in the configuration";
     EXPECT_FALSE(read->startRequiresCustomUserId);
     EXPECT_TRUE(read->customerUserIdSourceMigrationCompleted);
-    EXPECT_EQ(log.Count(migrated), 1);
+    EXPECT_EQ(log_.Count(migrated), 1);
 
     Configure(
         R"({"appsFlyer":{"customerUserIdSource":"DeveloperProvided","customerUserIdSourceMigrationCompleted":true}})");
@@ -160,15 +160,15 @@ protected:
         SdkConfigTest::SetUp();
         FacebookSimulation::Reset();
         Configure(R"({"facebook":{"appId":"app-1","clientToken":"client-1"}})");
-        consent = std::make_shared<Privacy::Testing::ScriptedConsentService>();
-        Core::SetServices({consent});
+        consent_ = std::make_shared<Privacy::Testing::ScriptedConsentService>();
+        Core::SetServices({consent_});
     }
     void TearDown() override {
         FacebookSimulation::Reset();
         SdkConfigTest::TearDown();
     }
     void SetAdvertisingId(ConsentStatus status) {
-        consent->records = {Consent(ConsentType::AdvertisingIdentifier, status)};
+        consent_->records = {Consent(ConsentType::AdvertisingIdentifier, status)};
     }
     static std::vector<std::string> Sdk() { return FacebookPlugin::Record().Calls(); }
     static long CountOf(const std::string& line) {
@@ -176,8 +176,8 @@ protected:
         return std::count(calls.begin(), calls.end(), line);
     }
 
-    ::Engine::Testing::TestHost host;
-    std::shared_ptr<Privacy::Testing::ScriptedConsentService> consent;
+    ::Engine::Testing::TestHost host_;
+    std::shared_ptr<Privacy::Testing::ScriptedConsentService> consent_;
 };
 
 TEST_F(FacebookTest, TheSdkWaitsForTheAdvertisingIdConsentAndSendsTheQueuedEventsBeforeItIsAnnounced) {
@@ -189,13 +189,13 @@ TEST_F(FacebookTest, TheSdkWaitsForTheAdvertisingIdConsentAndSendsTheQueuedEvent
     service.LogEvent("e1");
     service.LogEvent("e2", 2.5f, Facebook::EventParameters{{"k", 1}});
     service.LogEvent("e3");
-    EXPECT_EQ(log.Count("FacebookService :: LogEvent :: " + std::string(FacebookService::NotInitializedText)), 3);
-    consent->changed.Raise(ConsentType::Legal);
-    consent->changed.Raise(ConsentType::AdvertisingIdentifier);
+    EXPECT_EQ(log_.Count("FacebookService :: LogEvent :: " + std::string(FacebookService::NotInitializedText)), 3);
+    consent_->changed.Raise(ConsentType::Legal);
+    consent_->changed.Raise(ConsentType::AdvertisingIdentifier);
     EXPECT_EQ(CountOf("Init"), 0) << "the status is still unknown";
 
     SetAdvertisingId(ConsentStatus::Granted);
-    consent->changed.Raise(ConsentType::AdvertisingIdentifier);
+    consent_->changed.Raise(ConsentType::AdvertisingIdentifier);
     ASSERT_TRUE(service.IsSdkInitialized());
     const auto calls = Sdk();
     const auto activated = std::find(calls.begin(), calls.end(), "ActivateApp");
@@ -214,7 +214,7 @@ TEST_F(FacebookTest, TheSdkWaitsForTheAdvertisingIdConsentAndSendsTheQueuedEvent
     service.LogEvent("e4");
     EXPECT_EQ(Sdk().back(), "LogAppEvent e4 value none {}");
     service.Deinitialize();
-    EXPECT_EQ(consent->changed.Count(), 0u);
+    EXPECT_EQ(consent_->changed.Count(), 0u);
 }
 
 TEST_F(FacebookTest, ConsentsAreForwardedAtStartAndLegalChangesAfterwards) {
@@ -228,9 +228,9 @@ TEST_F(FacebookTest, ConsentsAreForwardedAtStartAndLegalChangesAfterwards) {
                           Case{ConsentStatus::Unavailable, {}, true}}) {
         SCOPED_TRACE(Privacy::ToString(c.advertisingId));
         FacebookSimulation::Reset();
-        log.Clear();
+        log_.Clear();
         SetAdvertisingId(c.advertisingId);
-        consent->legalStatuses = {{"ocv9HNX_g", ConsentStatus::Denied}};
+        consent_->legalStatuses = {{"ocv9HNX_g", ConsentStatus::Denied}};
         FacebookService service;
         service.Initialize();
         ASSERT_TRUE(service.IsSdkInitialized());
@@ -242,15 +242,15 @@ TEST_F(FacebookTest, ConsentsAreForwardedAtStartAndLegalChangesAfterwards) {
         EXPECT_EQ(tracking, c.trackingCalls);
         EXPECT_EQ(legal, std::vector<std::string>{"AutoLogAppEventsEnabled False"});
         EXPECT_EQ(
-            log.Contains(::Engine::LogType::Warning,
-                         "FacebookService :: HasAdvertisingIdConsents :: Advertising ID Consent Status Unavailable."),
+            log_.Contains(::Engine::LogType::Warning,
+                          "FacebookService :: HasAdvertisingIdConsents :: Advertising ID Consent Status Unavailable."),
             c.unavailableWarning);
 
-        consent->legalStatuses = {{"ocv9HNX_g", ConsentStatus::Granted}};
+        consent_->legalStatuses = {{"ocv9HNX_g", ConsentStatus::Granted}};
         FacebookPlugin::Record().Clear();
-        consent->changed.Raise(ConsentType::AdvertisingIdentifier);
+        consent_->changed.Raise(ConsentType::AdvertisingIdentifier);
         EXPECT_TRUE(Sdk().empty()) << "only legal changes are forwarded once started";
-        consent->changed.Raise(ConsentType::Legal);
+        consent_->changed.Raise(ConsentType::Legal);
         EXPECT_EQ(Sdk(), (std::vector<std::string>{"DataProcessingOptions []", "AutoLogAppEventsEnabled True"}));
         service.Deinitialize();
     }
@@ -269,12 +269,12 @@ TEST_F(FacebookTest, AStartThatFailsForGoodIsNotRetriedAndAnUnexpectedFailureIs)
                2}}) {
         SCOPED_TRACE(c.error + " " + std::to_string(c.initsAfterRetry));
         FacebookSimulation::Reset();
-        log.Clear();
+        log_.Clear();
         FacebookSimulation::ScriptInit(c.outcome, 0, "bad id");
         SetAdvertisingId(ConsentStatus::Granted);
         FacebookService service;
         service.Initialize();
-        EXPECT_EQ(log.Count(c.error), 1);
+        EXPECT_EQ(log_.Count(c.error), 1);
         service.InitializeSdk();
         EXPECT_EQ(CountOf("Init"), c.initsAfterRetry);
         EXPECT_FALSE(service.IsSdkInitialized());
@@ -284,7 +284,7 @@ TEST_F(FacebookTest, AStartThatFailsForGoodIsNotRetriedAndAnUnexpectedFailureIs)
 
 TEST_F(FacebookTest, ASecondStartWhileTheFirstRunsDoesNothing) {
     FacebookSimulation::ScriptInit(FacebookInitOutcome::Hold);
-    consent->records.clear();
+    consent_->records.clear();
     FacebookService service;
     int announced = 0;
     service.SdkInitialized().Add([&announced] { ++announced; });
@@ -330,10 +330,10 @@ TEST_F(FacebookTest, LoginResultsNeverShowATokenAndEarlyCallsNeverCallBack) {
     FacebookSimulation::ScriptLogin(scripted);
 
     auto service = std::make_shared<FacebookService>();
-    Core::SetServices({consent, service});
+    Core::SetServices({consent_, service});
     int early = 0;
     service->FacebookLogin({}, [&early](const Facebook::ILoginResult&) { ++early; });
-    EXPECT_EQ(log.Count("FacebookService :: FacebookLogin :: " + std::string(FacebookService::NotInitializedText)), 1);
+    EXPECT_EQ(log_.Count("FacebookService :: FacebookLogin :: " + std::string(FacebookService::NotInitializedText)), 1);
 
     SetAdvertisingId(ConsentStatus::Granted);
     service->Initialize();
@@ -349,15 +349,15 @@ TEST_F(FacebookTest, LoginResultsNeverShowATokenAndEarlyCallsNeverCallBack) {
     service->FacebookLogin({"email"}, false, [&accessToken](const Facebook::ILoginResult& result) {
         accessToken = result.AccessTokenString();
     });
-    host.Step(3);
+    host_.Step(3);
 
     EXPECT_EQ(early, 0);
     EXPECT_EQ(accessToken.value_or(""), sentinel) << "the result itself keeps the token";
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         "FACEBOOK LOGGED IN? :: True whole result LoginResult :: IsLoggedIn=True, AuthenticationTokenString=<present>, "
         "UserId=user-9, AccessTokenString=<present>"));
-    EXPECT_FALSE(log.Contains(sentinel));
-    EXPECT_FALSE(log.Contains(authSentinel));
+    EXPECT_FALSE(log_.Contains(sentinel));
+    EXPECT_FALSE(log_.Contains(authSentinel));
     service->Deinitialize();
 }
 

@@ -166,15 +166,15 @@ protected:
         AppsFlyerService::ResetProcessStateForTests();
         Core::SetServices({});
         Configure(R"({"appsFlyer": {"devKey": "dev-key", "customerUserIdSourceMigrationCompleted": true}})");
-        hostService->Initialize();
-        metadata->Initialize();
-        Core::SetServices({consent, gameServices, hostService, metadata, messaging});
+        hostService_->Initialize();
+        metadata_->Initialize();
+        Core::SetServices({consent_, gameServices_, hostService_, metadata_, messaging_});
     }
     void TearDown() override {
-        for (auto& service : started)
+        for (auto& service : started_)
             if (service->IsInitialized()) service->Deinitialize();
-        started.clear();
-        if (hostService->IsInitialized()) hostService->Deinitialize();
+        started_.clear();
+        if (hostService_->IsInitialized()) hostService_->Deinitialize();
         AppsFlyerSimulation::Reset();
         AppsFlyerService::ResetProcessStateForTests();
         SimulatedClasses::Reset();
@@ -188,20 +188,20 @@ protected:
     }
     void Frames(int count = 3) {
         for (int i = 0; i < count; ++i) {
-            host.Step();
+            host_.Step();
             PlatformThread::Flush();
             ThreadUtility::InvokeAwaitingCallbacks();
         }
     }
     void ConsentKnown(ConsentStatus advertisingId = ConsentStatus::Granted) {
-        consent->asked = true;
-        consent->records = {Consent(ConsentType::AdvertisingIdentifier, advertisingId)};
+        consent_->asked = true;
+        consent_->records = {Consent(ConsentType::AdvertisingIdentifier, advertisingId)};
     }
     std::shared_ptr<AppsFlyerService> StartService() {
         auto service = std::make_shared<AppsFlyerService>();
-        service->AttributionProviderStarted().Add([this] { ++providerStarts; });
+        service->AttributionProviderStarted().Add([this] { ++providerStarts_; });
         service->Initialize();
-        started.push_back(service);
+        started_.push_back(service);
         return service;
     }
     static std::shared_ptr<AppsFlyerConfigNode> Node(Attribution::AppsFlyerCustomerUserIdSource source) {
@@ -216,19 +216,19 @@ protected:
                                               [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    std::shared_ptr<Privacy::Testing::ScriptedConsentService> consent =
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    std::shared_ptr<Privacy::Testing::ScriptedConsentService> consent_ =
         std::make_shared<Privacy::Testing::ScriptedConsentService>();
-    std::shared_ptr<GameServices::Testing::ScriptedGameServicesService> gameServices =
+    std::shared_ptr<GameServices::Testing::ScriptedGameServicesService> gameServices_ =
         std::make_shared<GameServices::Testing::ScriptedGameServicesService>();
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<ApplicationMetadataService> metadata = std::make_shared<ApplicationMetadataService>();
-    std::shared_ptr<Firebase::Testing::ScriptedMessagingService> messaging =
+    std::shared_ptr<ApplicationMetadataService> metadata_ = std::make_shared<ApplicationMetadataService>();
+    std::shared_ptr<Firebase::Testing::ScriptedMessagingService> messaging_ =
         std::make_shared<Firebase::Testing::ScriptedMessagingService>();
-    std::vector<std::shared_ptr<AppsFlyerService>> started;
-    int providerStarts = 0;
+    std::vector<std::shared_ptr<AppsFlyerService>> started_;
+    int providerStarts_ = 0;
 };
 
 // ---- customer user id ----
@@ -237,80 +237,80 @@ class CustomerUserIdTest : public AttributionTest {
 protected:
     void Initialize(
         Attribution::AppsFlyerCustomerUserIdSource source = Attribution::AppsFlyerCustomerUserIdSource::GameServices) {
-        controller.Initialize(Node(source), [this](const std::optional<std::string>& id) { resolved.push_back(id); });
+        controller_.Initialize(Node(source), [this](const std::optional<std::string>& id) { resolved_.push_back(id); });
     }
-    AppsFlyerCustomerUserIdController controller;
-    std::vector<std::optional<std::string>> resolved;
+    AppsFlyerCustomerUserIdController controller_;
+    std::vector<std::optional<std::string>> resolved_;
 };
 
 TEST_F(CustomerUserIdTest, ASignedInPlayerIsTheIdAtOnceWithoutATimer) {
-    gameServices->loggedIn = true;
+    gameServices_->loggedIn = true;
     Initialize();
-    ASSERT_EQ(resolved.size(), 1u);
-    EXPECT_EQ(resolved[0].value_or("<none>"), "player-id");
-    EXPECT_FALSE(log.Contains("Waiting for Game Services Customer User ID"));
-    host.StepSeconds(20);
-    EXPECT_EQ(resolved.size(), 1u);
-    controller.Deinitialize();
+    ASSERT_EQ(resolved_.size(), 1u);
+    EXPECT_EQ(resolved_[0].value_or("<none>"), "player-id");
+    EXPECT_FALSE(log_.Contains("Waiting for Game Services Customer User ID"));
+    host_.StepSeconds(20);
+    EXPECT_EQ(resolved_.size(), 1u);
+    controller_.Deinitialize();
 }
 
 TEST_F(CustomerUserIdTest, NoSignInWithinFifteenRealSecondsGoesOnWithoutAnIdAndALaterSignInIsIgnored) {
     Initialize();
-    host.StepSeconds(14.8f);
-    EXPECT_TRUE(resolved.empty());
-    host.StepSeconds(0.4f);
-    ASSERT_EQ(resolved.size(), 1u);
-    EXPECT_FALSE(resolved[0].has_value());
-    EXPECT_TRUE(log.Contains(
+    host_.StepSeconds(14.8f);
+    EXPECT_TRUE(resolved_.empty());
+    host_.StepSeconds(0.4f);
+    ASSERT_EQ(resolved_.size(), 1u);
+    EXPECT_FALSE(resolved_[0].has_value());
+    EXPECT_TRUE(log_.Contains(
         "AppsFlyerCustomerUserIdController :: OnGameServicesCustomerUserIdTimeout :: Timed out waiting for Game "
         "Services Customer User ID. AppsFlyer will continue without Customer User ID. timeoutSeconds=15"));
-    gameServices->SucceedLogIn();
-    EXPECT_EQ(resolved.size(), 1u);
-    EXPECT_TRUE(log.Contains(
+    gameServices_->SucceedLogIn();
+    EXPECT_EQ(resolved_.size(), 1u);
+    EXPECT_TRUE(log_.Contains(
         "AppsFlyerCustomerUserIdController :: GameServicesServiceOnLogInSuccessful :: Game Services login succeeded "
         "after AppsFlyer initialization. Ignoring."));
-    controller.Deinitialize();
+    controller_.Deinitialize();
 }
 
 TEST_F(CustomerUserIdTest, ASignInBeforeTheTimeOutResolvesOnceAndAnEmptyPlayerIdIsWarnedAbout) {
-    gameServices->playerId = "";
+    gameServices_->playerId = "";
     Initialize();
-    host.StepSeconds(3);
-    gameServices->SucceedLogIn();
-    ASSERT_EQ(resolved.size(), 1u);
-    EXPECT_EQ(resolved[0].value_or("<none>"), "");
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
-                             "AppsFlyerCustomerUserIdController :: ResolveGameServicesCustomerUserId :: Game "
-                             "Services Player ID is null or empty."));
-    host.StepSeconds(20);
-    EXPECT_EQ(resolved.size(), 1u) << "the time-out was cancelled";
-    controller.Deinitialize();
+    host_.StepSeconds(3);
+    gameServices_->SucceedLogIn();
+    ASSERT_EQ(resolved_.size(), 1u);
+    EXPECT_EQ(resolved_[0].value_or("<none>"), "");
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Warning,
+                              "AppsFlyerCustomerUserIdController :: ResolveGameServicesCustomerUserId :: Game "
+                              "Services Player ID is null or empty."));
+    host_.StepSeconds(20);
+    EXPECT_EQ(resolved_.size(), 1u) << "the time-out was cancelled";
+    controller_.Deinitialize();
 }
 
 TEST_F(CustomerUserIdTest, SetCustomUserIdIsAcceptedOnlyForADeveloperProvidedIdBeforeTheStart) {
     Initialize();
-    log.Clear();
-    controller.SetCustomUserId("mine", false);
-    EXPECT_TRUE(resolved.empty());
-    EXPECT_EQ(log.messages(),
+    log_.Clear();
+    controller_.SetCustomUserId("mine", false);
+    EXPECT_TRUE(resolved_.empty());
+    EXPECT_EQ(log_.messages(),
               std::vector<std::string>{
                   "AppsFlyerCustomerUserIdController :: SetCustomUserId :: SetCustomUserId should only be used when "
                   "Customer User ID source is DeveloperProvided. configuredSource=GameServices"});
-    controller.Deinitialize();
+    controller_.Deinitialize();
 
     Initialize(Attribution::AppsFlyerCustomerUserIdSource::DeveloperProvided);
-    controller.SetCustomUserId("", false);
-    controller.SetCustomUserId("mine", true);
-    EXPECT_TRUE(resolved.empty());
-    controller.SetCustomUserId("mine", false);
-    ASSERT_EQ(resolved.size(), 1u);
-    EXPECT_EQ(resolved[0].value_or("<none>"), "mine");
+    controller_.SetCustomUserId("", false);
+    controller_.SetCustomUserId("mine", true);
+    EXPECT_TRUE(resolved_.empty());
+    controller_.SetCustomUserId("mine", false);
+    ASSERT_EQ(resolved_.size(), 1u);
+    EXPECT_EQ(resolved_[0].value_or("<none>"), "mine");
     EXPECT_TRUE(
-        log.Contains("AppsFlyerCustomerUserIdController :: SetCustomUserId :: Custom User ID is null or empty."));
-    EXPECT_TRUE(log.Contains(
+        log_.Contains("AppsFlyerCustomerUserIdController :: SetCustomUserId :: Custom User ID is null or empty."));
+    EXPECT_TRUE(log_.Contains(
         "AppsFlyerCustomerUserIdController :: SetCustomUserId :: AppsFlyer is already starting or started. Custom User "
         "ID will not be updated."));
-    controller.Deinitialize();
+    controller_.Deinitialize();
 }
 
 // ---- additional data ----
@@ -320,11 +320,11 @@ protected:
     void Request(float timeoutSeconds = 0) {
         auto node = std::make_shared<AppsFlyerConfigNode>();
         node->additionalDataTimeoutSeconds = timeoutSeconds;
-        controller.Initialize(node);
-        controller.GetAdditionalData([this](const AttributionParameters& data) { results.push_back(data); });
+        controller_.Initialize(node);
+        controller_.GetAdditionalData([this](const AttributionParameters& data) { results_.push_back(data); });
     }
-    AppsFlyerAdditionalDataController controller;
-    std::vector<AttributionParameters> results;
+    AppsFlyerAdditionalDataController controller_;
+    std::vector<AttributionParameters> results_;
 };
 
 TEST_F(AdditionalDataTest, TheFirstValueOfAKeyWinsAndTheRejectedOneIsNamed) {
@@ -332,11 +332,11 @@ TEST_F(AdditionalDataTest, TheFirstValueOfAKeyWinsAndTheRejectedOneIsNamed) {
     Scripts()["SecondSource"] = Answering({{"shared", "second"}, {"b", "2"}});
     Request();
     Frames(1);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0], (AttributionParameters{{"a", "1"}, {"b", "2"}, {"shared", "first"}}));
-    EXPECT_EQ(log.Count("AppsFlyerAdditionalDataController failed to add additional data key 'shared' with value "
-                        "'second' to dictionary because "
-                        "key was already added"),
+    ASSERT_EQ(results_.size(), 1u);
+    EXPECT_EQ(results_[0], (AttributionParameters{{"a", "1"}, {"b", "2"}, {"shared", "first"}}));
+    EXPECT_EQ(log_.Count("AppsFlyerAdditionalDataController failed to add additional data key 'shared' with value "
+                         "'second' to dictionary because "
+                         "key was already added"),
               1);
 }
 
@@ -344,19 +344,19 @@ TEST_F(AdditionalDataTest, ASourcePastTheTimeOutGivesItsAfterTimeOutPairsWithout
     Scripts()["FirstSource"] = Answering({{"a", "1"}});
     Scripts()["TimedSource"] = Holding({{"late", "fallback"}});
     Request(2);
-    host.StepSeconds(1.9f);
-    EXPECT_TRUE(results.empty());
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(1.9f);
+    EXPECT_TRUE(results_.empty());
+    host_.StepSeconds(0.2f);
     Frames(1);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0], (AttributionParameters{{"a", "1"}, {"late", "fallback"}}));
-    EXPECT_TRUE(log.Contains(
+    ASSERT_EQ(results_.size(), 1u);
+    EXPECT_EQ(results_[0], (AttributionParameters{{"a", "1"}, {"late", "fallback"}}));
+    EXPECT_TRUE(log_.Contains(
         ::Engine::LogType::Warning,
         "AppsFlyerAdditionalDataController additional data retrieval failed from 'TimedSource' - timeout"));
-    host.StepSeconds(1);
+    host_.StepSeconds(1);
     Scripts()["TimedSource"].pending->TrySetResult(AdditionalData{{"late", "answer"}});
     Frames(2);
-    EXPECT_EQ(results.size(), 1u) << "a late answer is not used";
+    EXPECT_EQ(results_.size(), 1u) << "a late answer is not used";
 }
 
 TEST_F(AdditionalDataTest, FailingSourcesAreLoggedAndSkippedWhileTheOthersStillCount) {
@@ -370,28 +370,28 @@ TEST_F(AdditionalDataTest, FailingSourcesAreLoggedAndSkippedWhileTheOthersStillC
                           Case{"a throwing constructor", Broken(true),
                                "Failed to create additional data source 'BrokenSource'. Skipping it."}}) {
         SCOPED_TRACE(c.name);
-        log.Clear();
-        results.clear();
+        log_.Clear();
+        results_.clear();
         Scripts().clear();
         Scripts()["BrokenSource"] = c.broken;
         Scripts()["FirstSource"] = Answering({{"a", "1"}});
         AppsFlyerAdditionalDataController fresh;
         auto node = std::make_shared<AppsFlyerConfigNode>();
         fresh.Initialize(node);
-        fresh.GetAdditionalData([this](const AttributionParameters& data) { results.push_back(data); });
+        fresh.GetAdditionalData([this](const AttributionParameters& data) { results_.push_back(data); });
         Frames(1);
-        ASSERT_EQ(results.size(), 1u);
-        EXPECT_EQ(results[0], (AttributionParameters{{"a", "1"}}));
-        EXPECT_TRUE(log.Contains(::Engine::LogType::Error, c.logged));
+        ASSERT_EQ(results_.size(), 1u);
+        EXPECT_EQ(results_[0], (AttributionParameters{{"a", "1"}}));
+        EXPECT_TRUE(log_.Contains(::Engine::LogType::Error, c.logged));
     }
 }
 
 TEST_F(AdditionalDataTest, WithoutAnEnabledSourceTheCallbackGetsAnEmptyDictionaryOnTheMainThread) {
     Request(5);
     Frames(1);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_TRUE(results[0].empty());
-    EXPECT_TRUE(log.Contains("AppsFlyerAdditionalDataController :: CreateDataSources :: Created '0' data sources"));
+    ASSERT_EQ(results_.size(), 1u);
+    EXPECT_TRUE(results_[0].empty());
+    EXPECT_TRUE(log_.Contains("AppsFlyerAdditionalDataController :: CreateDataSources :: Created '0' data sources"));
 }
 
 // ---- conversion and deep-link data ----
@@ -449,7 +449,7 @@ TEST_F(AttributionTest, WithConsentKnownTheStartRunsThePluginCallsInOrderAndTell
         bool source;
         std::vector<std::string> calls;
     };
-    const std::string appId = metadata->StoreApplicationIdentifier();
+    const std::string appId = metadata_->StoreApplicationIdentifier();
     const std::vector<std::string> head{"init(dev-key, " + appId + ", AppsFlyerListener)",
                                         "registerSessionReadyListener()", "registerConversionListener()",
                                         "registerDeepLinkListener()"};
@@ -470,11 +470,11 @@ TEST_F(AttributionTest, WithConsentKnownTheStartRunsThePluginCallsInOrderAndTell
         AppsFlyerSimulation::Reset();
         AppsFlyerSimulation::SetOrganicConversionAfterStart(false);
         AppsFlyerService::ResetProcessStateForTests();
-        providerStarts = 0;
+        providerStarts_ = 0;
         Scripts().clear();
         if (c.source) Scripts()["FirstSource"] = Answering({{"a", "1"}});
-        gameServices->loggedIn = c.signedIn;
-        messaging->token = c.signedIn ? std::optional<std::string>("push-1") : std::nullopt;
+        gameServices_->loggedIn = c.signedIn;
+        messaging_->token = c.signedIn ? std::optional<std::string>("push-1") : std::nullopt;
         Configure(c.oneLink
                       ? R"({"appsFlyer": {"devKey": "dev-key", "customerUserIdSourceMigrationCompleted": true,
                                  "userInviteAttribution": true, "oneLinkId": "ab12", "debugMode": true, "additionalDataTimeoutSeconds": 0}})"
@@ -483,71 +483,71 @@ TEST_F(AttributionTest, WithConsentKnownTheStartRunsThePluginCallsInOrderAndTell
         auto service = StartService();
         if (!c.signedIn) {
             EXPECT_TRUE(AppsFlyerSimulation::Calls().empty()) << "the sign-in is awaited";
-            gameServices->FailLogIn();
+            gameServices_->FailLogIn();
         }
         Frames(4);
         EXPECT_EQ(AppsFlyerSimulation::Calls(), c.calls);
         EXPECT_TRUE(service->IsAttributionProviderStarted());
-        EXPECT_EQ(providerStarts, 1);
+        EXPECT_EQ(providerStarts_, 1);
         EXPECT_EQ(service->UniqueDeviceId(), "1735372800000-4718293746501928374");
 
         service->StartAttributionProvider();
         Frames(2);
         EXPECT_EQ(CountCalls("start("), 1);
-        EXPECT_EQ(providerStarts, 1);
-        EXPECT_TRUE(log.Contains(
+        EXPECT_EQ(providerStarts_, 1);
+        EXPECT_TRUE(log_.Contains(
             "AppsFlyerSdkLifecycleController :: StartAttributionProvider :: Attribution provider is already ready."));
 
-        messaging->ReceiveToken("push-2");
-        messaging->ReceiveToken("push-3");
+        messaging_->ReceiveToken("push-2");
+        messaging_->ReceiveToken("push-3");
         Frames(1);
         EXPECT_EQ(CountCalls("updateServerUninstallToken(push-2)"), 1);
         EXPECT_EQ(CountCalls("updateServerUninstallToken(push-3)"), 1);
         service->Deinitialize();
-        started.clear();
+        started_.clear();
     }
 }
 
 TEST_F(AttributionTest, WhileConsentIsUnknownTheStartWaitsOnceAndAnAgeDenialFiltersSharingFirst) {
-    gameServices->loggedIn = true;
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unknown)};
+    gameServices_->loggedIn = true;
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unknown)};
     auto service = StartService();
     Frames(3);
     service->StartAttributionProvider();
     service->StartAttributionProvider();
-    EXPECT_EQ(consent->changed.Count(), 1u);
+    EXPECT_EQ(consent_->changed.Count(), 1u);
     EXPECT_EQ(CountCalls("start("), 0);
 
-    consent->records.push_back(Consent(ConsentType::AgeCompliance, ConsentStatus::Denied));
-    consent->changed.Raise(ConsentType::AgeCompliance);
+    consent_->records.push_back(Consent(ConsentType::AgeCompliance, ConsentStatus::Denied));
+    consent_->changed.Raise(ConsentType::AgeCompliance);
     Frames(1);
     EXPECT_EQ(CountCalls("setSharingFilterForPartners([all])"), 1);
     EXPECT_EQ(CountCalls("start("), 0);
 
-    consent->asked = true;
-    consent->changed.Raise(ConsentType::Legal);
-    EXPECT_EQ(consent->changed.Count(), 1u) << "the advertising identifier is still unknown";
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unavailable),
-                        Consent(ConsentType::AgeCompliance, ConsentStatus::Denied)};
-    consent->changed.Raise(ConsentType::AdvertisingIdentifier);
+    consent_->asked = true;
+    consent_->changed.Raise(ConsentType::Legal);
+    EXPECT_EQ(consent_->changed.Count(), 1u) << "the advertising identifier is still unknown";
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unavailable),
+                         Consent(ConsentType::AgeCompliance, ConsentStatus::Denied)};
+    consent_->changed.Raise(ConsentType::AdvertisingIdentifier);
     Frames(3);
-    EXPECT_EQ(consent->changed.Count(), 0u);
+    EXPECT_EQ(consent_->changed.Count(), 0u);
     EXPECT_TRUE(service->IsAttributionProviderStarted());
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "Advertising ID Consent Status is Unavailable."));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Warning, "Advertising ID Consent Status is Unavailable."));
     const auto calls = AppsFlyerSimulation::Calls();
     EXPECT_LT(std::find(calls.begin(), calls.end(), "setSharingFilterForPartners([all])"),
               std::find(calls.begin(), calls.end(), "start(False)"));
 }
 
 TEST_F(AttributionTest, WithConsentAlreadyThereNothingIsSubscribedAndALaterAgeDenialSetsNoFilter) {
-    gameServices->loggedIn = true;
+    gameServices_->loggedIn = true;
     ConsentKnown();
     auto service = StartService();
     Frames(3);
     EXPECT_TRUE(service->IsAttributionProviderStarted());
-    EXPECT_EQ(consent->changed.Count(), 0u);
-    consent->records.push_back(Consent(ConsentType::AgeCompliance, ConsentStatus::Denied));
-    consent->changed.Raise(ConsentType::AgeCompliance);
+    EXPECT_EQ(consent_->changed.Count(), 0u);
+    consent_->records.push_back(Consent(ConsentType::AgeCompliance, ConsentStatus::Denied));
+    consent_->changed.Raise(ConsentType::AgeCompliance);
     Frames(1);
     EXPECT_EQ(CountCalls("setSharingFilterForPartners"), 0);
 }
@@ -555,21 +555,21 @@ TEST_F(AttributionTest, WithConsentAlreadyThereNothingIsSubscribedAndALaterAgeDe
 // ---- generations ----
 
 TEST_F(AttributionTest, DeinitializingDuringInitNeverCompletesTheInitialisation) {
-    gameServices->loggedIn = true;
+    gameServices_->loggedIn = true;
     ConsentKnown();
     AppsFlyerSimulation::Script("init", AppsFlyerOutcome::Hold);
     auto service = StartService();
     service->Deinitialize();
     EXPECT_EQ(AppsFlyerSimulation::Release("init"), 1);
     Frames(3);
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         "AppsFlyerSdkLifecycleController :: InitializeSdk :: AppsFlyer SDK initialization was cancelled."));
     EXPECT_EQ(CountCalls("registerSessionReadyListener"), 0);
     EXPECT_FALSE(service->IsAttributionProviderStarted());
 }
 
 TEST_F(AttributionTest, DeinitializingDuringTheNativeStartLetsItFinishAndANewServiceBecomesReadyWithoutASecondStart) {
-    gameServices->loggedIn = true;
+    gameServices_->loggedIn = true;
     ConsentKnown();
     AppsFlyerSimulation::Script("start", AppsFlyerOutcome::Hold);
     auto first = StartService();
@@ -579,8 +579,8 @@ TEST_F(AttributionTest, DeinitializingDuringTheNativeStartLetsItFinishAndANewSer
     EXPECT_EQ(AppsFlyerSimulation::Release("start"), 1);
     Frames(2);
     EXPECT_TRUE(
-        log.Contains("AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer native SDK started."));
-    EXPECT_TRUE(log.Contains(
+        log_.Contains("AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer native SDK started."));
+    EXPECT_TRUE(log_.Contains(
         "AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer start completion was cancelled after "
         "native SDK start."));
     EXPECT_FALSE(first->IsAttributionProviderStarted());
@@ -589,12 +589,12 @@ TEST_F(AttributionTest, DeinitializingDuringTheNativeStartLetsItFinishAndANewSer
     auto second = StartService();
     Frames(3);
     EXPECT_TRUE(second->IsAttributionProviderStarted());
-    EXPECT_EQ(providerStarts, 1);
+    EXPECT_EQ(providerStarts_, 1);
     EXPECT_EQ(CountCalls("start("), 1);
 }
 
 TEST_F(AttributionTest, AFailingStartReleasesTheWaitingControllersAndAllowsAnotherTry) {
-    gameServices->loggedIn = true;
+    gameServices_->loggedIn = true;
     ConsentKnown();
     AppsFlyerSimulation::Script("start", AppsFlyerOutcome::Hold);
     auto first = StartService();
@@ -604,13 +604,14 @@ TEST_F(AttributionTest, AFailingStartReleasesTheWaitingControllersAndAllowsAnoth
     auto second = StartService();
     Frames(3);
     EXPECT_TRUE(
-        log.Contains("AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer native SDK start is "
-                     "already in progress."));
+        log_.Contains("AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer native SDK start is "
+                      "already in progress."));
     EXPECT_EQ(AppsFlyerSimulation::ReleaseWithFailure("start", "no network"), 1);
     Frames(3);
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
-                             "AppsFlyerSdkLifecycleController :: StartAttributionProvider :: Failed to start AppsFlyer "
-                             "SDK. error=no network"));
+    EXPECT_TRUE(
+        log_.Contains(::Engine::LogType::Error,
+                      "AppsFlyerSdkLifecycleController :: StartAttributionProvider :: Failed to start AppsFlyer "
+                      "SDK. error=no network"));
     EXPECT_EQ(AppsFlyerSimulation::HeldCount("start"), 1) << "the waiting controller tried again";
     AppsFlyerSimulation::Release("start");
     Frames(3);
@@ -625,20 +626,20 @@ TEST_F(AttributionTest, ASecondInitializeSdkIsRefusedAndAnEmptyDeviceIdStillMake
     EXPECT_TRUE(controller->InitializeSdk(std::nullopt, [] {}));
     EXPECT_FALSE(controller->InitializeSdk(std::string("id"), [] {}));
     EXPECT_TRUE(
-        log.Contains("AppsFlyerSdkLifecycleController :: InitializeSdk :: AppsFlyer SDK is already initialized."));
+        log_.Contains("AppsFlyerSdkLifecycleController :: InitializeSdk :: AppsFlyer SDK is already initialized."));
     controller->Deinitialize();
 
-    gameServices->loggedIn = true;
+    gameServices_->loggedIn = true;
     ConsentKnown();
     auto service = StartService();
     EXPECT_EQ(service->UniqueDeviceId(), "");
     Frames(3);
     EXPECT_TRUE(service->IsAttributionProviderStarted());
     EXPECT_EQ(service->UniqueDeviceId(), "");
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
-                             "AppsFlyerSdkLifecycleController :: UpdateUniqueDeviceId :: AppsFlyer UID is empty after "
-                             "AppsFlyer SDK lookup."));
-    EXPECT_TRUE(log.Contains("Attribution provider is ready. uniqueDeviceIdAvailable=False"));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Error,
+                              "AppsFlyerSdkLifecycleController :: UpdateUniqueDeviceId :: AppsFlyer UID is empty after "
+                              "AppsFlyer SDK lookup."));
+    EXPECT_TRUE(log_.Contains("Attribution provider is ready. uniqueDeviceIdAvailable=False"));
 }
 
 // ---- the service's calls ----
@@ -657,14 +658,14 @@ TEST_F(AttributionTest, AdRevenueMapsTheMediationAndOtherSendsNothing) {
           Case{AdRevenueMediation::Other, ""}}) {
         SCOPED_TRACE(c.network);
         AppsFlyerSimulation::ClearCalls();
-        log.Clear();
+        log_.Clear();
         service->LogAdRevenue("net", c.mediation, 0.5, "USD", {{"k", "v"}});
         if (*c.network) {
             EXPECT_EQ(AppsFlyerSimulation::Calls(),
                       std::vector<std::string>{"logAdRevenue(net, " + std::string(c.network) + ", USD, 0.5, {k=v})"});
         } else {
             EXPECT_TRUE(AppsFlyerSimulation::Calls().empty());
-            EXPECT_TRUE(log.Contains(
+            EXPECT_TRUE(log_.Contains(
                 ::Engine::LogType::Warning,
                 "AppsFlyerService :: LogAdRevenue :: AppsFlyer will not log ad revenue for mediation type other."));
         }
@@ -680,9 +681,9 @@ TEST_F(AttributionTest, AdditionalDataAndEventsGoOutAtOnceAndFailuresAreOnlyLogg
     service->SetAdditionalData({{"x", "1"}});
     service->SetAdditionalData({});
 #pragma GCC diagnostic pop
-    EXPECT_TRUE(log.Contains("AppsFlyerService :: SetAdditionalData :: Setting  '1' additional data parameters."));
-    EXPECT_TRUE(
-        log.Contains(::Engine::LogType::Warning, "AppsFlyerService :: SetAdditionalData :: Additional data is empty."));
+    EXPECT_TRUE(log_.Contains("AppsFlyerService :: SetAdditionalData :: Setting  '1' additional data parameters."));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Warning,
+                              "AppsFlyerService :: SetAdditionalData :: Additional data is empty."));
     EXPECT_EQ(AppsFlyerSimulation::Calls(), std::vector<std::string>{"setAdditionalData({x=1})"});
 
     AppsFlyerSimulation::Script("logEvent", AppsFlyerOutcome::Hold);
@@ -691,7 +692,7 @@ TEST_F(AttributionTest, AdditionalDataAndEventsGoOutAtOnceAndFailuresAreOnlyLogg
     EXPECT_EQ(AppsFlyerSimulation::HeldCount("logEvent"), 2) << "the caller does not wait";
     AppsFlyerSimulation::ReleaseWithFailure("logEvent", "offline");
     Frames(1);
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         ::Engine::LogType::Error,
         "AppsFlyerService :: SendEventAsync :: Failed to send AppsFlyer event. eventName=purchase error=offline"));
     EXPECT_EQ(CountCalls("logEvent(level, {n=3}, False)"), 1);
@@ -709,17 +710,17 @@ protected:
         AttributionTest::SetUp();
         Configure(R"({"TikTokAppEventsConfigNode": {"androidAppId": "store.id", "androidAccessToken": "node-token",
                       "androidTiktokAppId": "node-app", "iosAccessToken": "node-ios-token", "iosTiktokAppId": "node-ios-app"}})");
-        consent->legalStatuses["Z0TcXjY0P"] = ConsentStatus::Denied;
-        Core::SetServices({consent, attribution, remoteConfig});
+        consent_->legalStatuses["Z0TcXjY0P"] = ConsentStatus::Denied;
+        Core::SetServices({consent_, attribution_, remoteConfig_});
     }
     void TearDown() override {
-        if (service && service->IsInitialized()) service->Deinitialize();
-        service.reset();
+        if (service_ && service_->IsInitialized()) service_->Deinitialize();
+        service_.reset();
         AttributionTest::TearDown();
     }
     void Start() {
-        service = std::make_shared<AndroidTikTokAppEventsService>();
-        service->Initialize();
+        service_ = std::make_shared<AndroidTikTokAppEventsService>();
+        service_->Initialize();
     }
     static std::vector<std::string> ManagerCalls() {
         std::vector<std::string> names;
@@ -727,11 +728,11 @@ protected:
         return names;
     }
 
-    std::shared_ptr<Attribution::Testing::ScriptedAttributionService> attribution =
+    std::shared_ptr<Attribution::Testing::ScriptedAttributionService> attribution_ =
         std::make_shared<Attribution::Testing::ScriptedAttributionService>();
-    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remoteConfig =
+    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remoteConfig_ =
         std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
-    std::shared_ptr<AndroidTikTokAppEventsService> service;
+    std::shared_ptr<AndroidTikTokAppEventsService> service_;
 };
 
 TEST_F(TikTokTest, IdsComeFromRemoteConfigWhereSetAndTheAccessTokenIsNeverLogged) {
@@ -748,13 +749,13 @@ TEST_F(TikTokTest, IdsComeFromRemoteConfigWhereSetAndTheAccessTokenIsNeverLogged
           Case{"all four empty", Firebase::RemoteConfigValues{{"tiktok_app_id_android", ""}}, 0, 0, 4, "node-token"},
           Case{"a failed fetch", std::nullopt, 0, 0, 4, "node-token"}}) {
         SCOPED_TRACE(c.name);
-        log.Clear();
+        log_.Clear();
         SimulatedClasses::ClearCalls();
-        remoteConfig->immediateAnswer = c.remote ? std::make_shared<const Firebase::RemoteConfigValues>(*c.remote)
-                                                 : std::shared_ptr<const Firebase::RemoteConfigValues>();
+        remoteConfig_->immediateAnswer = c.remote ? std::make_shared<const Firebase::RemoteConfigValues>(*c.remote)
+                                                  : std::shared_ptr<const Firebase::RemoteConfigValues>();
         Start();
         int taken = 0, missing = 0, fromNode = 0;
-        for (const auto& line : log.messages()) {
+        for (const auto& line : log_.messages()) {
             taken += line.find("taken from Remote Config under key") != std::string::npos;
             missing += line.find("missing in Remote Config under key") != std::string::npos;
             fromNode += line.find("taken from Config Node.") != std::string::npos;
@@ -764,79 +765,79 @@ TEST_F(TikTokTest, IdsComeFromRemoteConfigWhereSetAndTheAccessTokenIsNeverLogged
         EXPECT_EQ(taken, c.takenRemotely);
         EXPECT_EQ(missing, c.missing);
         EXPECT_EQ(fromNode, c.takenFromNode);
-        EXPECT_EQ(log.Contains(::Engine::LogType::Warning, "All TikTok remote config values are null or empty."),
+        EXPECT_EQ(log_.Contains(::Engine::LogType::Warning, "All TikTok remote config values are null or empty."),
                   c.remote && c.takenFromNode == 4);
-        EXPECT_EQ(log.Contains(::Engine::LogType::Warning,
-                               "Failed to fetch Firebase Remote Config. Using values from Config Node."),
+        EXPECT_EQ(log_.Contains(::Engine::LogType::Warning,
+                                "Failed to fetch Firebase Remote Config. Using values from Config Node."),
                   !c.remote);
         const auto configs = SimulatedClasses::CallsTo(TikTokSim::SdkManagerClassName, "createTikTokConfig");
         ASSERT_EQ(configs.size(), 1u);
         EXPECT_EQ(configs[0].args[0].AsString(), c.expectedToken);
         EXPECT_EQ(configs[0].args[1].AsString(), "store.id");
         EXPECT_EQ(configs[0].args[2].AsString(), "node-app");
-        service->Deinitialize();
+        service_->Deinitialize();
     }
 }
 
 TEST_F(TikTokTest, InitialisationWaitsForTheProviderAndTheAdvertisingIdThenFollowsTikToksLegalConsent) {
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unknown)};
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unknown)};
     Start();
     Frames(2);
-    attribution->Start();
+    attribution_->Start();
     Frames(2);
     EXPECT_EQ(ManagerCalls(), std::vector<std::string>{"createTikTokConfig"}) << "the advertising id is still unknown";
 
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unavailable)};
-    consent->changed.Raise(ConsentType::AdvertisingIdentifier);
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "Advertising ID consent is Unavailable."));
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unavailable)};
+    consent_->changed.Raise(ConsentType::AdvertisingIdentifier);
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Warning, "Advertising ID consent is Unavailable."));
     Frames(3);
-    EXPECT_TRUE(service->SdkInitialized());
+    EXPECT_TRUE(service_->SdkInitialized());
     EXPECT_EQ(ManagerCalls(), (std::vector<std::string>{"createTikTokConfig", "initializeSdk", "disableTrack"}));
 
-    consent->changed.Raise(ConsentType::Legal);
+    consent_->changed.Raise(ConsentType::Legal);
     EXPECT_EQ(ManagerCalls().size(), 3u) << "TikTok's status did not change";
-    consent->legalStatuses["Z0TcXjY0P"] = ConsentStatus::Granted;
-    consent->changed.Raise(ConsentType::Legal);
+    consent_->legalStatuses["Z0TcXjY0P"] = ConsentStatus::Granted;
+    consent_->changed.Raise(ConsentType::Legal);
     const auto identify = SimulatedClasses::CallsTo(TikTokSim::SdkManagerClassName, "identify");
     ASSERT_EQ(identify.size(), 1u);
     EXPECT_EQ(identify[0].args[0].AsString(), "device-id");
     EXPECT_EQ(ManagerCalls(), (std::vector<std::string>{"createTikTokConfig", "initializeSdk", "disableTrack",
                                                         "startTrack", "identify"}));
 
-    service->Deinitialize();
+    service_->Deinitialize();
     EXPECT_EQ(ManagerCalls().back(), "logout");
 }
 
 TEST_F(TikTokTest, AnEmptyDeviceIdStopsAfterInitialisationAndAFailedInitialisationIsRetried) {
-    attribution->started = true;
-    attribution->deviceId = "";
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Granted)};
+    attribution_->started = true;
+    attribution_->deviceId = "";
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Granted)};
     TikTokSim::FailInitialization(7, "bad token");
     Start();
     Frames(3);
-    EXPECT_FALSE(service->SdkInitialized());
+    EXPECT_FALSE(service_->SdkInitialized());
     EXPECT_TRUE(
-        log.Contains(::Engine::LogType::Error,
-                     "AndroidTikTokAppEventsService::SDKInitializationFailed: errorCode=7, errorMessage=bad token"));
+        log_.Contains(::Engine::LogType::Error,
+                      "AndroidTikTokAppEventsService::SDKInitializationFailed: errorCode=7, errorMessage=bad token"));
 
     TikTokSim::SucceedInitialization();
-    consent->changed.Raise(ConsentType::AdvertisingIdentifier);
+    consent_->changed.Raise(ConsentType::AdvertisingIdentifier);
     Frames(3);
-    EXPECT_TRUE(service->SdkInitialized());
+    EXPECT_TRUE(service_->SdkInitialized());
     EXPECT_TRUE(
-        log.Contains(::Engine::LogType::Error, "AndroidTikTokAppEventsService :: User identifier is null or empty."));
+        log_.Contains(::Engine::LogType::Error, "AndroidTikTokAppEventsService :: User identifier is null or empty."));
     EXPECT_EQ(ManagerCalls(), (std::vector<std::string>{"createTikTokConfig", "initializeSdk", "initializeSdk"}));
 }
 
 TEST_F(TikTokTest, CustomEventParametersTravelAsAHashMapReleasedAfterTheCall) {
     Start();
     const int handles = ::Engine::Android::JavaObject::LiveHandles();
-    service->TrackCustomEvent("plain");
+    service_->TrackCustomEvent("plain");
     const TikTokEventParameters parameters{{"k", "v"}};
-    service->TrackCustomEvent("rich", "id-1", &parameters);
+    service_->TrackCustomEvent("rich", "id-1", &parameters);
     TikTokSim::SetTrackCustomEventFailure("tracker down");
-    service->TrackCustomEvent("broken", "id-2", &parameters);
-    service->TrackStandardEvent(TikTokAppEvents::TikTokStandardEventName::START_TRIAL, "id-3");
+    service_->TrackCustomEvent("broken", "id-2", &parameters);
+    service_->TrackStandardEvent(TikTokAppEvents::TikTokStandardEventName::START_TRIAL, "id-3");
     EXPECT_EQ(::Engine::Android::JavaObject::LiveHandles(), handles);
 
     const auto custom = SimulatedClasses::CallsTo(TikTokSim::EventTrackerClassName, "trackCustomEvent");
@@ -845,12 +846,12 @@ TEST_F(TikTokTest, CustomEventParametersTravelAsAHashMapReleasedAfterTheCall) {
     EXPECT_TRUE(custom[0].args[2].IsNull()) << "no parameters is null, not an empty map";
     ASSERT_NE(custom[1].args[2].AsObject(), nullptr);
     EXPECT_EQ(custom[1].args[2].AsObject()->className, "java.util.HashMap");
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "tracker down"));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Error, "tracker down"));
     const auto standard = SimulatedClasses::CallsTo(TikTokSim::EventTrackerClassName, "trackStandardEvent");
     ASSERT_EQ(standard.size(), 1u);
     EXPECT_EQ(standard[0].args[0].AsString(), "START_TRIAL");
     EXPECT_TRUE(
-        log.Contains("AndroidTikTokAppEventsService::TrackCustomEvent eventName=rich, eventId=id-1, paramCount=1"));
+        log_.Contains("AndroidTikTokAppEventsService::TrackCustomEvent eventName=rich, eventId=id-1, paramCount=1"));
 }
 
 TEST_F(TikTokTest, ThePanelShowsTheStateAndFiveButtonsOrTheServicesAbsence) {
@@ -861,7 +862,7 @@ TEST_F(TikTokTest, ThePanelShowsTheStateAndFiveButtonsOrTheServicesAbsence) {
         EXPECT_EQ(factory.Lines(), std::vector<std::string>{"Label: TikTok App Events Service Unavailable"});
     }
     Start();
-    Core::SetServices({consent, attribution, remoteConfig, service});
+    Core::SetServices({consent_, attribution_, remoteConfig_, service_});
     TesterGUI::RecordingElementFactory factory;
     panel.FillContent(factory);
     EXPECT_EQ(factory.Lines(), (std::vector<std::string>{
@@ -878,9 +879,9 @@ TEST_F(TikTokTest, AnExpandedPanelRefreshesTheSdkStateEveryHalfSecond) {
     namespace UI = ::Engine::UI;
     Start();
     auto tester = std::make_shared<TesterGUI::TesterGUIService>();
-    Core::SetServices({consent, attribution, remoteConfig, service, tester});
+    Core::SetServices({consent_, attribution_, remoteConfig_, service_, tester});
     UI::PanelInput::ResetForTests();
-    auto& document = host.CreateObject("Overlay").AddComponent<UI::DocumentComponent>();
+    auto& document = host_.CreateObject("Overlay").AddComponent<UI::DocumentComponent>();
     document.SetEnabled(false);
     document.document = UI::LayoutDocument::Parse(R"({"root": {"type": "VisualElement", "name": "tree"}})", "Overlay");
     document.SetEnabled(true);
@@ -890,14 +891,14 @@ TEST_F(TikTokTest, AnExpandedPanelRefreshesTheSdkStateEveryHalfSecond) {
     panel->SetIsExpanded(true);
     source.FillContent(*panel);
     const auto status = [&panel] { return TesterGUI::RecordingElementFactory::LinesOf(*panel->Content()).front(); };
-    host.Step(1, 0.1f);
+    host_.Step(1, 0.1f);
     EXPECT_EQ(status(), "Status: SDK Initialized = off");
 
-    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Granted)};
-    attribution->Start();
+    consent_->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Granted)};
+    attribution_->Start();
     Frames(3);
-    ASSERT_TRUE(service->SdkInitialized());
-    host.StepSeconds(0.6f, 0.1f);
+    ASSERT_TRUE(service_->SdkInitialized());
+    host_.StepSeconds(0.6f, 0.1f);
     EXPECT_EQ(status(), "Status: SDK Initialized = on");
     UI::PanelInput::ResetForTests();
 }

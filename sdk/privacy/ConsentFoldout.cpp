@@ -341,16 +341,16 @@ std::map<std::string, std::string> ConsentFoldout::ParseServiceMap(const std::st
 }
 
 void ConsentFoldout::FillContent(IElementFactory& factory) {
-    if (!state) state = std::make_shared<State>();
+    if (!state_) state_ = std::make_shared<State>();
     const auto service = Core::GetService<IConsentService>();
     if (!service) {
         AddLabel(factory, "IConsentService not available.");
         return;
     }
-    state->service = service;
-    const std::weak_ptr<State> weak = state;
-    if (!state->subscribed) {
-        state->subscribed = true;
+    state_->service = service;
+    const std::weak_ptr<State> weak = state_;
+    if (!state_->subscribed) {
+        state_->subscribed = true;
         service->ConsentStatusChanged().Add([weak](ConsentType, const std::string&, ConsentStatus) {
             if (auto held = weak.lock()) RefreshExpanded(held);
         });
@@ -376,13 +376,14 @@ void ConsentFoldout::FillContent(IElementFactory& factory) {
     AddButton(factory, "Copy Legal list", [weak] {
         if (auto held = weak.lock()) CopyLegalList(held);
     });
-    state->status = AddLabel(factory, "");
-    state->status->style.opacity = 0.8f;
-    state->consents =
+    state_->status = AddLabel(factory, "");
+    state_->status->style.opacity = 0.8f;
+    state_->consents =
         Section(factory, "Consents", "Press 'Open / refresh consents list' to load.", weak, &FillConsents);
-    state->diagnostics = Section(factory, "Diagnostics", "Expand to view service diagnostics.", weak, &FillDiagnostics);
-    if (!state->locationRequested) RequestLocation(state);
-    FillDiagnostics(state);
+    state_->diagnostics =
+        Section(factory, "Diagnostics", "Expand to view service diagnostics.", weak, &FillDiagnostics);
+    if (!state_->locationRequested) RequestLocation(state_);
+    FillDiagnostics(state_);
 }
 
 }  // namespace Vantorin::Privacy::TesterGUIFoldouts
@@ -395,7 +396,7 @@ using Configuration::UsercentricsPopupLayout;
 
 void UsercentricsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
     auto held = ReadConfigNode<UsercentricsConfigNode>(UsercentricsConfigNode::ConfigKey);
-    node = held;
+    node_ = held;
     static const std::vector<std::pair<std::string, UsercentricsPopupLayout>> layouts{
         {"Default", UsercentricsPopupLayout::Default},
         {"Sheet", UsercentricsPopupLayout::Sheet},

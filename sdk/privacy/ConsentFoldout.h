@@ -34,7 +34,7 @@ public:
     struct State;
 
 private:
-    std::shared_ptr<State> state;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace Vantorin::Privacy::TesterGUIFoldouts
@@ -50,7 +50,7 @@ public:
 
 private:
     // Held so that the configuration keeps handing out this very node, with the choice in it.
-    std::shared_ptr<void> node;
+    std::shared_ptr<void> node_;
 };
 
 }  // namespace Vantorin::Privacy::Usercentrics::TesterGUIFoldouts

@@ -222,7 +222,7 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
             "types in '{4}'.",
             std::vector<FormatArg>{ServiceName, "AskForConsentAsync", ToString(unsupported),
                                    ToString(supportedConsentTypes), ConfigNodeName});
-        askForConsentFailed.Raise(UnsupportedTypeError);
+        askForConsentFailed_.Raise(UnsupportedTypeError);
         return ::Engine::Tasks::FromResult(ConsentViewResult(std::string(UnsupportedTypeError)));
     }
     std::vector<ConsentViewInfo> views;
@@ -257,7 +257,7 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
                     std::vector<FormatArg>{ServiceName, "AskForConsentAsync", viewName,
                                            ToString(consentTypes & info.consentType & ~view->SupportedConsentTypes()),
                                            ToString(consentTypes), ConfigNodeName});
-            self->askForConsentFailed.Raise(InvalidViewTypeError);
+            self->askForConsentFailed_.Raise(InvalidViewTypeError);
             co_return ConsentViewResult(std::string(InvalidViewTypeError));
         }
         const ConsentStatus ageStatus = ageComplianceRecord.Status();
@@ -287,7 +287,7 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
             Log::ErrorFormat("{0} {1}::{2} {3} view={4} exception={5}",
                              std::vector<FormatArg>{ServiceName, "AskForConsentAsync", "Show", ViewExceptionError,
                                                     viewName, ExceptionMessage(failure)});
-            self->askForConsentFailed.Raise(ViewExceptionError);
+            self->askForConsentFailed_.Raise(ViewExceptionError);
             errors[info.consentType] = ViewExceptionError;
             continue;
         }
@@ -296,12 +296,12 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
                   " using view " + viewName + ". Result is " + Describe(result));
         if (!result.Error().empty()) {
             self->MarkAsked(info.consentType);
-            self->askForConsentFailed.Raise(result.Error());
+            self->askForConsentFailed_.Raise(result.Error());
             errors[info.consentType] = result.Error();
         } else if (!HasConsents(result)) {
             Log::ErrorFormat("{0} {1}::{2} {3} view={4}", ServiceName, "AskForConsentAsync", "Show",
                              MissingConsentsError, viewName);
-            self->askForConsentFailed.Raise(MissingConsentsError);
+            self->askForConsentFailed_.Raise(MissingConsentsError);
             errors[info.consentType] = MissingConsentsError;
         } else {
             if (Overlaps(info.consentType, ConsentType::AgeCompliance)) {
@@ -384,9 +384,9 @@ void ConsentService::ApplyConsentChange(const std::vector<Consent>& appliedConse
             continue;
         }
         if (!consent.ServiceIdentifier().empty()) consents.insert_or_assign(consent.ServiceIdentifier(), consent);
-        consentStatusChanged.Raise(consent.Type(), consent.ServiceIdentifier(), consent.Status());
+        consentStatusChanged_.Raise(consent.Type(), consent.ServiceIdentifier(), consent.Status());
     }
-    for (const ConsentType type : changedTypes) consentChanged.Raise(type);
+    for (const ConsentType type : changedTypes) consentChanged_.Raise(type);
 }
 
 }  // namespace Vantorin::Privacy

@@ -44,11 +44,11 @@ public:
 
     ConsentService();
 
-    ::Engine::Event<ConsentType>& ConsentChanged() override { return consentChanged; }
+    ::Engine::Event<ConsentType>& ConsentChanged() override { return consentChanged_; }
     ::Engine::Event<ConsentType, std::string, ConsentStatus>& ConsentStatusChanged() override {
-        return consentStatusChanged;
+        return consentStatusChanged_;
     }
-    ::Engine::Event<std::string>& AskForConsentFailed() override { return askForConsentFailed; }
+    ::Engine::Event<std::string>& AskForConsentFailed() override { return askForConsentFailed_; }
 
     std::vector<Consent> GetConsents(ConsentType consentType) const override;
     ConsentStatus GetConsentStatus(const std::string& serviceId) const override;
@@ -86,9 +86,9 @@ private:
     std::vector<ConsentViewInfo> consentViewInfos;
     ConsentType supportedConsentTypes = ConsentType::None;
     std::map<ConsentType, bool> didAskForConsent;
-    ::Engine::Event<ConsentType> consentChanged;
-    ::Engine::Event<ConsentType, std::string, ConsentStatus> consentStatusChanged;
-    ::Engine::Event<std::string> askForConsentFailed;
+    ::Engine::Event<ConsentType> consentChanged_;
+    ::Engine::Event<ConsentType, std::string, ConsentStatus> consentStatusChanged_;
+    ::Engine::Event<std::string> askForConsentFailed_;
 };
 
 }  // namespace Vantorin::Privacy

@@ -121,7 +121,7 @@ protected:
         ThreadUtility::SetMainThreadId();
         ConfigTools::ResetConfigCache();
         Vantorin::Engine::Application::CacheRuntimeValues();
-        ::Engine::Storage::Resources::SetRoot(resources.path());
+        ::Engine::Storage::Resources::SetRoot(resources_.path());
         ::Engine::Android::SimulatedClasses::Reset();
         Journal().clear();
         Scripts()[AgeName] = {ConsentType::AgeCompliance,
@@ -154,7 +154,7 @@ protected:
         std::string json =
             R"({"servicesFacade":{"initializeCoreAutomatically":"false","remoteConfigHandlerTypeName":""})";
         if (entries) json += R"(,"consent":{"consentTypeViewConfigurations":[)" + *entries + "]}";
-        resources.Write("Core/config.json", json + "}");
+        resources_.Write("Core/config.json", json + "}");
         ConfigTools::ResetConfigCache();
         Core::LimitServiceDiscoveryTo(std::vector<std::string>{FoundationAssemblyName, PrivacyAssemblyName});
         std::optional<bool> started;
@@ -175,7 +175,7 @@ protected:
     }
     // Runs frames until the task ends.
     ConsentViewResult Await(::Engine::Task<ConsentViewResult> task) {
-        EXPECT_TRUE(host.StepUntil(
+        EXPECT_TRUE(host_.StepUntil(
             [&task] {
                 ::Engine::Android::PlatformThread::Flush();
                 return task.IsCompleted();
@@ -184,11 +184,11 @@ protected:
         return task.GetResult();
     }
     // Lets a running ask finish.
-    void Settle() { host.Step(10); }
+    void Settle() { host_.Step(10); }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::TempFolder resources{"sdk-consent"};
-    ::Engine::Testing::LogCapture log;
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::TempFolder resources_{"sdk-consent"};
+    ::Engine::Testing::LogCapture log_;
 };
 
 // ---- automatic ask ----
@@ -205,7 +205,7 @@ TEST_F(ConsentServiceTest, AtStartTheAutomaticEntriesAreAskedInPriorityOrderAndA
           Case{"legal first", legal + "," + age + "," + adId}}) {
         SCOPED_TRACE(c.name);
         Journal().clear();
-        log.Clear();
+        log_.Clear();
         const auto service = Start(c.entries);
         ASSERT_NE(service, nullptr);
         EXPECT_FALSE(service->DidAskForConsent(ConsentType::All)) << "start-up does not wait for the answers";
@@ -214,10 +214,10 @@ TEST_F(ConsentServiceTest, AtStartTheAutomaticEntriesAreAskedInPriorityOrderAndA
                                            "show AdId", "status Legal A Granted", "status Legal B Denied",
                                            "status AdvertisingIdentifier  Granted", "changed AgeCompliance",
                                            "changed Legal", "changed AdvertisingIdentifier"));
-        EXPECT_TRUE(log.Contains("ConsentService AskForConsentAutomatically automatic ask types 'All'."));
+        EXPECT_TRUE(log_.Contains("ConsentService AskForConsentAutomatically automatic ask types 'All'."));
         EXPECT_TRUE(
-            log.Contains("ConsentService CreateViewsInfos supportedConsentTypes=All views=AgeCompliance:AgeView, "
-                         "Legal:LegalView, AdvertisingIdentifier:AdIdView"));
+            log_.Contains("ConsentService CreateViewsInfos supportedConsentTypes=All views=AgeCompliance:AgeView, "
+                          "Legal:LegalView, AdvertisingIdentifier:AdIdView"));
         EXPECT_TRUE(service->DidAskForConsent(ConsentType::All));
         EXPECT_EQ(service->GetConsentStatus("A"), ConsentStatus::Granted);
         EXPECT_EQ(service->GetConsentStatus("B"), ConsentStatus::Denied);
@@ -231,13 +231,13 @@ TEST_F(ConsentServiceTest, OnlyFlaggedEntriesWithAViewAreAskedAutomatically) {
     const auto service =
         Start(Entry(ConsentType::AgeCompliance, "") + "," + Entry(ConsentType::Legal, LegalClass, false));
     Settle();
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         "ConsentService CreateViewsInfos consent type 'AgeCompliance' has no configured view and will not be "
         "supported by 'AskForConsentAsync'."));
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         "ConsentService AskForConsentAutomatically skipping automatic ask for type 'AgeCompliance' because consent "
         "view is not configured."));
-    EXPECT_TRUE(log.Contains("ConsentService AskForConsentAutomatically automatic ask types 'None'."));
+    EXPECT_TRUE(log_.Contains("ConsentService AskForConsentAutomatically automatic ask types 'None'."));
     EXPECT_TRUE(Journal().empty());
 }
 
@@ -245,8 +245,8 @@ TEST_F(ConsentServiceTest, WithoutAConsentSectionNothingIsAsked) {
     const auto service = Start(std::nullopt);
     ASSERT_NE(service, nullptr);
     Settle();
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
-                             "'ConsentConfigNode' is not set up. This is required for ConsentService to work."));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Error,
+                              "'ConsentConfigNode' is not set up. This is required for ConsentService to work."));
     EXPECT_TRUE(service->IsInitialized());
     EXPECT_TRUE(Journal().empty());
     EXPECT_EQ(service->GetConsents(ConsentType::AgeCompliance).front().Status(), ConsentStatus::Unavailable);
@@ -340,9 +340,9 @@ TEST_F(ConsentServiceTest, AnAskThatCannotBeServedFailsAtOnceAndAppliesNothing) 
         }
         Core::ResetForTests();
     }
-    EXPECT_TRUE(
-        log.Contains(::Engine::LogType::Error,
-                     "ConsentService consent view type 'Tests.Privacy.Missing' not found. Check 'ConsentConfigNode'."));
+    EXPECT_TRUE(log_.Contains(
+        ::Engine::LogType::Error,
+        "ConsentService consent view type 'Tests.Privacy.Missing' not found. Check 'ConsentConfigNode'."));
 }
 
 TEST_F(ConsentServiceTest, AFailingViewLetsTheOthersRunAndMarksItsTypesAskedButAThrowingOneDoesNot) {
@@ -369,9 +369,9 @@ TEST_F(ConsentServiceTest, AFailingViewLetsTheOthersRunAndMarksItsTypesAskedButA
     EXPECT_TRUE(service->DidAskForConsent(ConsentType::AgeCompliance | ConsentType::Legal));
     EXPECT_FALSE(service->DidAskForConsent(ConsentType::AdvertisingIdentifier));
     EXPECT_EQ(service->GetConsents(ConsentType::AgeCompliance).front().Status(), ConsentStatus::Unknown);
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
-                             "ConsentService AskForConsentAsync::Show Exception while showing consent view. "
-                             "view=AdIdView exception=bridge gone"));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Error,
+                              "ConsentService AskForConsentAsync::Show Exception while showing consent view. "
+                              "view=AdIdView exception=bridge gone"));
 }
 
 TEST_F(ConsentServiceTest, AViewThatAnswersWithoutConsentsIsReportedAndLeavesItsTypeUnasked) {
@@ -394,11 +394,11 @@ TEST_F(ConsentServiceTest, QueriesFollowTheConfigurationAndOutliveADeinitializat
     for (const ConsentType bitmask :
          {ConsentType::All, ConsentType::None, ConsentType::Legal | ConsentType::AgeCompliance}) {
         SCOPED_TRACE(ToString(bitmask));
-        log.Clear();
+        log_.Clear();
         EXPECT_TRUE(service->GetConsents(bitmask).empty());
-        EXPECT_EQ(log.Count("ConsentService GetConsents invalid 'consentType'. GetConsents method does not support "
-                            "'consentType' parameter in "
-                            "form of bitmask."),
+        EXPECT_EQ(log_.Count("ConsentService GetConsents invalid 'consentType'. GetConsents method does not support "
+                             "'consentType' parameter in "
+                             "form of bitmask."),
                   1);
     }
     EXPECT_TRUE(service->GetConsents(ConsentType::Legal).empty());

@@ -82,9 +82,9 @@ protected:
         ThreadUtility::SetMainThreadId();
         SimulatedClasses::Reset();
         Configure("{}");
-        advertisingId = std::make_shared<AdvertisingId::Android::AndroidAdvertisingIdService>();
-        firebase = std::make_shared<RecordingFirebase>();
-        Core::SetServices({advertisingId, firebase});
+        advertisingId_ = std::make_shared<AdvertisingId::Android::AndroidAdvertisingIdService>();
+        firebase_ = std::make_shared<RecordingFirebase>();
+        Core::SetServices({advertisingId_, firebase_});
     }
     void TearDown() override {
         // Answers the platform still owes are dropped before the test's frames go.
@@ -102,7 +102,7 @@ protected:
     // Frames until the task ends, the platform thread delivering what is due after each.
     template <class T>
     T Await(::Engine::Task<T> task) {
-        EXPECT_TRUE(host.StepUntil(
+        EXPECT_TRUE(host_.StepUntil(
             [&task] {
                 PlatformThread::Flush();
                 return task.IsCompleted();
@@ -122,10 +122,10 @@ protected:
         return texts;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    std::shared_ptr<AdvertisingId::Android::AndroidAdvertisingIdService> advertisingId;
-    std::shared_ptr<RecordingFirebase> firebase;
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    std::shared_ptr<AdvertisingId::Android::AndroidAdvertisingIdService> advertisingId_;
+    std::shared_ptr<RecordingFirebase> firebase_;
 };
 
 // ---- legal view ----
@@ -313,7 +313,7 @@ TEST_F(ConsentViewsTest, TheAgeCheckAppliesTheRegulationOfTheUsersPlace) {
         SimulatedUsercentrics::SetLocation(c.country, c.region);
         SimulatedUserAgeRange::SetAnswer(c.answer, "checked");
         SimulatedClasses::ClearCalls();
-        firebase->events.clear();
+        firebase_->events.clear();
         const auto result = Await(std::make_shared<UserAgeRangeConsentView>()->Show());
         EXPECT_EQ(Texts(result), std::vector<std::string>{c.consent});
         const auto asked = SimulatedClasses::CallsTo(SimulatedUserAgeRange::ClassName, "getAgeSignal");
@@ -321,16 +321,16 @@ TEST_F(ConsentViewsTest, TheAgeCheckAppliesTheRegulationOfTheUsersPlace) {
         if (c.askedAge) {
             EXPECT_EQ(asked[0].args[0], JavaValue(*c.askedAge));
         }
-        EXPECT_EQ(firebase->events, c.events);
+        EXPECT_EQ(firebase_->events, c.events);
     }
-    EXPECT_TRUE(firebase->allOnMainThread);
+    EXPECT_TRUE(firebase_->allOnMainThread);
 }
 
 TEST_F(ConsentViewsTest, OneAgeCheckRunsAtATimeAndALocationFailureIsTheViewsError) {
     SimulatedUsercentrics::SetLocation("BR", "");
     SimulatedUserAgeRange::SetAnswerDelay(3);
     auto first = std::make_shared<UserAgeRangeConsentView>()->Show();
-    EXPECT_TRUE(host.StepUntil(
+    EXPECT_TRUE(host_.StepUntil(
         [] {
             PlatformThread::Flush();
             return UserAgeRangeConsentView::IsChecking();
@@ -348,10 +348,10 @@ TEST_F(ConsentViewsTest, OneAgeCheckRunsAtATimeAndALocationFailureIsTheViewsErro
 
 TEST_F(ConsentViewsTest, AnAgeAnswerIsReportedBeforeTheCheckLearnsItAndAlsoWhenNoCheckWaits) {
     std::vector<std::string> journal;
-    firebase->journal = &journal;
+    firebase_->journal = &journal;
     UserAgeRange::Android::AndroidUserAgeRangeNativeProxy proxy;
     proxy.CheckAgeRange(18, [&journal](UserAgeRange::UserAgeRangeResult) { journal.push_back("check learns"); });
-    host.StepUntil([&journal] {
+    host_.StepUntil([&journal] {
         PlatformThread::Flush();
         return !journal.empty();
     });
@@ -384,13 +384,13 @@ TEST(UserAgeRangeConfigNodeValidation, DropsRulesWithoutCountryNormalisesCodesAn
 TEST_F(ConsentViewsTest, TheAdvertisingIdentifierIsFetchedOncePerRequestAndCachedUntilItsStatusChanges) {
     std::vector<ConsentStatus> changes;
     bool changesOnMainThread = true;
-    advertisingId->ConsentStatusChanged().Add([&](ConsentStatus status) {
+    advertisingId_->ConsentStatusChanged().Add([&](ConsentStatus status) {
         changes.push_back(status);
         changesOnMainThread = changesOnMainThread && ThreadUtility::IsMainThread();
     });
     SimulatedAdvertisingId::SetAnswer(false, "first-id");
-    auto one = advertisingId->GetAdvertisingIdInfoAsync();
-    auto two = advertisingId->GetAdvertisingIdInfoAsync();
+    auto one = advertisingId_->GetAdvertisingIdInfoAsync();
+    auto two = advertisingId_->GetAdvertisingIdInfoAsync();
     const auto answer = Await(one);
     ASSERT_TRUE(two.IsCompleted());
     EXPECT_EQ(two.Result().Id, "first-id");
@@ -400,16 +400,16 @@ TEST_F(ConsentViewsTest, TheAdvertisingIdentifierIsFetchedOncePerRequestAndCache
     EXPECT_THAT(changes, ElementsAre(ConsentStatus::Granted));
 
     SimulatedAdvertisingId::SetAnswer(false, "second-id", "slow service");
-    const auto same = Await(advertisingId->GetAdvertisingIdInfoAsync());
+    const auto same = Await(advertisingId_->GetAdvertisingIdInfoAsync());
     EXPECT_EQ(same.Id, "second-id");
     EXPECT_EQ(same.ErrorMessage, "slow service");
     EXPECT_THAT(changes, ElementsAre(ConsentStatus::Granted));
-    EXPECT_EQ(advertisingId->CachedAdvertisingIdInfo()->Id, "first-id");
+    EXPECT_EQ(advertisingId_->CachedAdvertisingIdInfo()->Id, "first-id");
 
     SimulatedAdvertisingId::SetAnswer(true, "");
-    EXPECT_EQ(Await(advertisingId->GetAdvertisingIdInfoAsync()).ConsentStatus, ConsentStatus::Denied);
+    EXPECT_EQ(Await(advertisingId_->GetAdvertisingIdInfoAsync()).ConsentStatus, ConsentStatus::Denied);
     EXPECT_THAT(changes, ElementsAre(ConsentStatus::Granted, ConsentStatus::Denied));
-    EXPECT_EQ(advertisingId->GetCachedConsentStatus(), ConsentStatus::Denied);
+    EXPECT_EQ(advertisingId_->GetCachedConsentStatus(), ConsentStatus::Denied);
     EXPECT_TRUE(changesOnMainThread);
 
     // Listener calls came from the platform thread.
@@ -428,17 +428,17 @@ TEST_F(ConsentViewsTest, TheAdvertisingIdentifierViewDeniesAProtectedUserWithout
     SimulatedClasses::ClearCalls();
     EXPECT_THAT(Texts(Await(view.Show())), ElementsAre("AdvertisingIdentifier  Denied None"));
     EXPECT_TRUE(SimulatedClasses::CallsTo(SimulatedAdvertisingId::ClassName).empty());
-    EXPECT_EQ(advertisingId->GetCachedConsentStatus(), ConsentStatus::Denied);
+    EXPECT_EQ(advertisingId_->GetCachedConsentStatus(), ConsentStatus::Denied);
     EXPECT_NE(view.ShowLegalConsentManagement().Exception(), nullptr);
 }
 
 TEST_F(ConsentViewsTest, AFetchThePlatformCannotTakeFailsItsCallersAndTheNextOneAsksAgain) {
     SimulatedClasses::SetAbsent(SimulatedAdvertisingId::ClassName);
-    auto failed = advertisingId->GetAdvertisingIdInfoAsync();
-    host.Step(2);
+    auto failed = advertisingId_->GetAdvertisingIdInfoAsync();
+    host_.Step(2);
     EXPECT_NE(failed.Exception(), nullptr);
     SimulatedClasses::SetAbsent(SimulatedAdvertisingId::ClassName, false);
-    EXPECT_EQ(Await(advertisingId->GetAdvertisingIdInfoAsync()).ConsentStatus, ConsentStatus::Granted);
+    EXPECT_EQ(Await(advertisingId_->GetAdvertisingIdInfoAsync()).ConsentStatus, ConsentStatus::Granted);
 }
 
 // ---- shipped configuration ----

@@ -8,10 +8,10 @@ namespace Vantorin::Facebook {
 // The results of Facebook's calls, read once when they arrive.
 class Result : public virtual IResult {
 public:
-    const std::string& Error() const override { return error; }
-    bool Cancelled() const override { return cancelled; }
-    const FacebookDictionary& ResultDictionary() const override { return resultDictionary; }
-    const std::string& RawResult() const override { return rawResult; }
+    const std::string& Error() const override { return error_; }
+    bool Cancelled() const override { return cancelled_; }
+    const FacebookDictionary& ResultDictionary() const override { return resultDictionary_; }
+    const std::string& RawResult() const override { return rawResult_; }
     std::string ToString() const override;
 
 protected:
@@ -20,10 +20,10 @@ protected:
     std::string BaseText(bool withRawResult) const;
 
 private:
-    std::string error;
-    bool cancelled = false;
-    FacebookDictionary resultDictionary;
-    std::string rawResult;
+    std::string error_;
+    bool cancelled_ = false;
+    FacebookDictionary resultDictionary_;
+    std::string rawResult_;
 };
 
 // Its text never shows a token: the two token strings appear only as present or absent, and the raw
@@ -33,55 +33,55 @@ public:
     // isLoggedIn: Facebook's state when the result arrived.
     LoginResult(const ::Engine::Services::FacebookLoginResult& result, bool isLoggedIn);
 
-    bool IsLoggedIn() const override { return isLoggedIn; }
-    const std::optional<std::string>& AuthenticationTokenString() const override { return authenticationTokenString; }
+    bool IsLoggedIn() const override { return isLoggedIn_; }
+    const std::optional<std::string>& AuthenticationTokenString() const override { return authenticationTokenString_; }
     const std::optional<std::string>& UserId() const override { return userId; }
-    const std::optional<std::string>& AccessTokenString() const override { return accessTokenString; }
+    const std::optional<std::string>& AccessTokenString() const override { return accessTokenString_; }
     const ::Engine::DateTime& ExpirationTime() const override { return expirationTime; }
-    const std::vector<std::string>& Permissions() const override { return permissions; }
+    const std::vector<std::string>& Permissions() const override { return permissions_; }
     std::string ToString() const override;
 
 private:
-    bool isLoggedIn = false;
-    std::optional<std::string> authenticationTokenString;
+    bool isLoggedIn_ = false;
+    std::optional<std::string> authenticationTokenString_;
     std::optional<std::string> userId;
-    std::optional<std::string> accessTokenString;
+    std::optional<std::string> accessTokenString_;
     ::Engine::DateTime expirationTime;
-    std::vector<std::string> permissions;
+    std::vector<std::string> permissions_;
 };
 
 class GraphApiResult final : public Result, public IGraphApiResult {
 public:
     explicit GraphApiResult(const ::Engine::Services::FacebookGraphResult& result);
-    const ::Engine::Services::PluginValue::List& ResultList() const override { return resultList; }
-    const std::shared_ptr<::Engine::Render::Texture2D>& Texture() const override { return texture; }
+    const ::Engine::Services::PluginValue::List& ResultList() const override { return resultList_; }
+    const std::shared_ptr<::Engine::Render::Texture2D>& Texture() const override { return texture_; }
     std::string ToString() const override;
 
 private:
-    ::Engine::Services::PluginValue::List resultList;
-    std::shared_ptr<::Engine::Render::Texture2D> texture;
+    ::Engine::Services::PluginValue::List resultList_;
+    std::shared_ptr<::Engine::Render::Texture2D> texture_;
 };
 
 class ShareResult final : public Result, public IShareResult {
 public:
     explicit ShareResult(const ::Engine::Services::FacebookShareResult& result);
-    const std::string& PostId() const override { return postId; }
+    const std::string& PostId() const override { return postId_; }
     std::string ToString() const override;
 
 private:
-    std::string postId;
+    std::string postId_;
 };
 
 class InviteResult final : public Result, public IInviteResult {
 public:
     explicit InviteResult(const ::Engine::Services::FacebookAppRequestResult& result);
-    const std::string& RequestId() const override { return requestId; }
-    const std::vector<std::string>& Recipients() const override { return recipients; }
+    const std::string& RequestId() const override { return requestId_; }
+    const std::vector<std::string>& Recipients() const override { return recipients_; }
     std::string ToString() const override;
 
 private:
-    std::string requestId;
-    std::vector<std::string> recipients;
+    std::string requestId_;
+    std::vector<std::string> recipients_;
 };
 
 }  // namespace Vantorin::Facebook

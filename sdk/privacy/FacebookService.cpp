@@ -26,10 +26,10 @@ constexpr const char* ServiceName = "FacebookService";
 
 }  // namespace
 
-FacebookService::FacebookService() : life(std::make_shared<Life>(Life{this})) {}
+FacebookService::FacebookService() : life_(std::make_shared<Life>(Life{this})) {}
 
 FacebookService::~FacebookService() {
-    life->service = nullptr;
+    life_->service = nullptr;
     Unsubscribe();
 }
 
@@ -117,7 +117,7 @@ void FacebookService::InitializeSdk() {
     if (FB::IsInitialized() || initStarted) return;
     initStarted = true;
     const auto node = configNode ? configNode : std::make_shared<FacebookConfigNode>();
-    const std::weak_ptr<Life> weak = life;
+    const std::weak_ptr<Life> weak = life_;
     auto onHide = [weak](bool isEngineHidden) {
         if (const auto held = weak.lock(); held && held->service) held->service->OnHideEngine(isEngineHidden);
     };
@@ -151,12 +151,12 @@ void FacebookService::OnInitComplete() {
         eventsQueue.pop_front();
         FB::LogAppEvent(event.eventName, event.eventValue, event.parameters.value_or(EventParameters{}));
     }
-    sdkInitialized.Raise();
+    sdkInitialized_.Raise();
 }
 
 void FacebookService::OnHideEngine(bool isEngineHidden) {
     Log::InfoFormat("{0} :: {1} :: isEngineHidden={2}", ServiceName, "OnHideEngine", isEngineHidden);
-    (isEngineHidden ? viewWillShow : viewClosed).Raise();
+    (isEngineHidden ? viewWillShow_ : viewClosed_).Raise();
 }
 
 // ---- app events ----

@@ -34,9 +34,9 @@ public:
     FacebookService();
     ~FacebookService() override;
 
-    ::Engine::Event<>& SdkInitialized() override { return sdkInitialized; }
-    ::Engine::Event<>& ViewWillShow() override { return viewWillShow; }
-    ::Engine::Event<>& ViewClosed() override { return viewClosed; }
+    ::Engine::Event<>& SdkInitialized() override { return sdkInitialized_; }
+    ::Engine::Event<>& ViewWillShow() override { return viewWillShow_; }
+    ::Engine::Event<>& ViewClosed() override { return viewClosed_; }
 
     bool IsSdkInitialized() const override;
     bool IsLoggedIn() const override;
@@ -95,8 +95,8 @@ private:
     bool initStarted = false;
     std::deque<FbEvent> eventsQueue;
     std::weak_ptr<Privacy::IConsentService> consentService;
-    std::shared_ptr<Life> life;
-    ::Engine::Event<> sdkInitialized, viewWillShow, viewClosed;
+    std::shared_ptr<Life> life_;
+    ::Engine::Event<> sdkInitialized_, viewWillShow_, viewClosed_;
 };
 
 // The tester panel "Facebook": initialisation, login and a test event.

@@ -30,7 +30,7 @@ bool FirebaseAsyncFetchOperation::IsCompleted() const {
 }
 
 void FirebaseAsyncFetchOperation::SetStatus(FetchStatus value) {
-    status = value;
+    status_ = value;
     Log::InfoFormat("Fetching status change: '{0}'.", std::string(ToString(value)));
 }
 
@@ -48,19 +48,19 @@ void FirebaseAsyncFetchOperation::Start() {
 void FirebaseAsyncFetchOperation::SignalSuccess(Config config) {
     Log::InfoFormat("{0} {1}.", std::string(OperationName), std::string("SignalSuccess"));
     SetStatus(FetchStatus::Success);
-    if (fetchToken.TrySetResult(config) && config) succeeded.Raise(*config);
+    if (fetchToken.TrySetResult(config) && config) succeeded_.Raise(*config);
 }
 
 void FirebaseAsyncFetchOperation::SignalFail() {
     Log::InfoFormat("{0} {1}.", std::string(OperationName), std::string("SignalFail"));
     SetStatus(FetchStatus::Fail);
-    if (fetchToken.TrySetResult(nullptr)) failed.Raise();
+    if (fetchToken.TrySetResult(nullptr)) failed_.Raise();
 }
 
 void FirebaseAsyncFetchOperation::SignalCanceled() {
     Log::InfoFormat("{0} {1}.", std::string(OperationName), std::string("SignalCanceled"));
     SetStatus(FetchStatus::Canceled);
-    if (fetchToken.TrySetResult(nullptr)) canceled.Raise();
+    if (fetchToken.TrySetResult(nullptr)) canceled_.Raise();
 }
 
 void FirebaseAsyncFetchOperation::Cancel() {

@@ -33,15 +33,15 @@ public:
     // Only a running fetch is cancelled.
     void Cancel();
 
-    FetchStatus Status() const { return status.load(); }
+    FetchStatus Status() const { return status_.load(); }
     bool IsRunning() const { return Status() == FetchStatus::Running; }
     bool IsCompleted() const;
     // The live map on success, null on failure or cancellation.
     ::Engine::Task<Config> Task() const { return fetchToken.Task(); }
 
-    ::Engine::Event<const RemoteConfigValues&>& Succeeded() { return succeeded; }
-    ::Engine::Event<>& Failed() { return failed; }
-    ::Engine::Event<>& Canceled() { return canceled; }
+    ::Engine::Event<const RemoteConfigValues&>& Succeeded() { return succeeded_; }
+    ::Engine::Event<>& Failed() { return failed_; }
+    ::Engine::Event<>& Canceled() { return canceled_; }
 
 private:
     bool TryBeginFetch();
@@ -50,10 +50,10 @@ private:
     ::Engine::TaskCompletionSource<Config> fetchToken;
     std::function<void()> fetchDelegate;
     std::mutex fetchLock;
-    ::Engine::Event<const RemoteConfigValues&> succeeded;
-    ::Engine::Event<> failed;
-    ::Engine::Event<> canceled;
-    std::atomic<FetchStatus> status{FetchStatus::Ready};
+    ::Engine::Event<const RemoteConfigValues&> succeeded_;
+    ::Engine::Event<> failed_;
+    ::Engine::Event<> canceled_;
+    std::atomic<FetchStatus> status_{FetchStatus::Ready};
 };
 
 }  // namespace Vantorin::Firebase

@@ -36,7 +36,7 @@ bool WaitForRemoteConfig() {
 FirebaseRemoteConfigHandler::FirebaseRemoteConfigHandler()
     : firebase(FirebaseWrapper::Firebase()),
       firebaseRemoteConfig(FirebaseRemoteConfigWrapper::FirebaseRemoteConfig()),
-      alive(std::make_shared<FirebaseRemoteConfigHandler*>(this)) {}
+      alive_(std::make_shared<FirebaseRemoteConfigHandler*>(this)) {}
 
 FirebaseRemoteConfigHandler::~FirebaseRemoteConfigHandler() { Unsubscribe(); }
 
@@ -84,7 +84,7 @@ void FirebaseRemoteConfigHandler::Unsubscribe() {
 void FirebaseRemoteConfigHandler::GetRemoteConfig() {
     Unsubscribe();
     Log::Info("Fetching remote config.");
-    const std::weak_ptr<FirebaseRemoteConfigHandler*> weak = alive;
+    const std::weak_ptr<FirebaseRemoteConfigHandler*> weak = alive_;
     firebaseRemoteConfig->FetchRemoteConfig(
         [weak](const RemoteConfigValues& remoteConfig) {
             if (const auto self = weak.lock()) (*self)->OnRemoteConfigLoadingSucceeded(remoteConfig);

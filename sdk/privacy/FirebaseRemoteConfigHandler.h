@@ -40,7 +40,7 @@ private:
     std::shared_ptr<IFirebase> firebase;
     std::shared_ptr<IFirebaseRemoteConfig> firebaseRemoteConfig;
     // Lets late fetch answers know whether this handler still exists.
-    std::shared_ptr<FirebaseRemoteConfigHandler*> alive;
+    std::shared_ptr<FirebaseRemoteConfigHandler*> alive_;
 };
 
 // Nothing creates or reads it.

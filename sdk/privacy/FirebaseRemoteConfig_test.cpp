@@ -47,9 +47,9 @@ using Values = RemoteConfigValues;
 class ScriptedAnalytics final : public IFirebaseService, public Privacy::IConsentConsumer {
 public:
     void Decide(bool value) {
-        asked = true;
-        consent = value;
-        changed.Raise(value);
+        asked_ = true;
+        consent_ = value;
+        changed_.Raise(value);
     }
 
     bool IsInitialized() const override { return true; }
@@ -63,14 +63,14 @@ public:
     void SetUserPropertyString(const std::string&, const std::optional<std::string>&) override {}
     std::optional<std::string> AppInstanceId() const override { return std::nullopt; }
     void SetAppInstanceId(std::optional<std::string>) override {}
-    bool HasConsent() const override { return consent; }
-    bool HasAskedForConsent() const override { return asked; }
-    ::Engine::Event<bool>& HasConsentChanged() override { return changed; }
+    bool HasConsent() const override { return consent_; }
+    bool HasAskedForConsent() const override { return asked_; }
+    ::Engine::Event<bool>& HasConsentChanged() override { return changed_; }
 
 private:
-    bool asked = false;
-    bool consent = false;
-    ::Engine::Event<bool> changed;
+    bool asked_ = false;
+    bool consent_ = false;
+    ::Engine::Event<bool> changed_;
 };
 
 // What the callback form reported.
@@ -89,14 +89,14 @@ protected:
         ThreadUtility::SetMainThreadId();
         SimulatedClasses::Reset();
         ResetShared();
-        analytics = std::make_shared<ScriptedAnalytics>();
-        hostService = std::make_shared<Engine::EngineBehaviourHostService>();
-        Core::SetServices({analytics, hostService});
+        analytics_ = std::make_shared<ScriptedAnalytics>();
+        hostService_ = std::make_shared<Engine::EngineBehaviourHostService>();
+        Core::SetServices({analytics_, hostService_});
         Configure("{}");
     }
     void TearDown() override {
-        if (remote) remote->Deinitialize();
-        if (hostService->IsInitialized()) hostService->Deinitialize();
+        if (remote_) remote_->Deinitialize();
+        if (hostService_->IsInitialized()) hostService_->Deinitialize();
         SimulatedClasses::Reset();
         ResetShared();
         Core::ResetForTests();
@@ -113,16 +113,16 @@ protected:
 
     // The shared implementation, initialised over the bridge with the SDK's host running.
     std::shared_ptr<Android::AndroidFirebaseRemoteConfig> Start() {
-        if (!hostService->IsInitialized()) hostService->Initialize();
-        remote = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(
+        if (!hostService_->IsInitialized()) hostService_->Initialize();
+        remote_ = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(
             FirebaseRemoteConfigWrapper::FirebaseRemoteConfig());
-        remote->Initialize();
-        EXPECT_TRUE(Settle([this] { return remote->IsInitialized(); }));
-        return remote;
+        remote_->Initialize();
+        EXPECT_TRUE(Settle([this] { return remote_->IsInitialized(); }));
+        return remote_;
     }
     // Frames until the condition holds, delivering the platform thread's answers on the way.
     bool Settle(const std::function<bool()>& condition, int frames = 20) {
-        return host.StepUntil(
+        return host_.StepUntil(
             [&condition] {
                 PlatformThread::Flush();
                 return condition();
@@ -134,7 +134,7 @@ protected:
         Settle([] { return false; }, 5);
     }
     void FetchWithCallbacks(Outcome& outcome) {
-        remote->FetchRemoteConfig(
+        remote_->FetchRemoteConfig(
             [&outcome](const Values& values) {
                 ++outcome.successes;
                 outcome.seen = values;
@@ -148,11 +148,11 @@ protected:
         return calls;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    std::shared_ptr<ScriptedAnalytics> analytics;
-    std::shared_ptr<Engine::EngineBehaviourHostService> hostService;
-    std::shared_ptr<Android::AndroidFirebaseRemoteConfig> remote;
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    std::shared_ptr<ScriptedAnalytics> analytics_;
+    std::shared_ptr<Engine::EngineBehaviourHostService> hostService_;
+    std::shared_ptr<Android::AndroidFirebaseRemoteConfig> remote_;
 };
 
 // ---- fetching ----
@@ -163,8 +163,8 @@ TEST_F(FirebaseRemoteConfigTest, FetchesAskedForWhileOneIsPendingJoinItAndShareT
     Outcome first, second;
     FetchWithCallbacks(first);
     FetchWithCallbacks(second);
-    const auto joined = remote->FetchRemoteConfigAsync();
-    EXPECT_TRUE(remote->IsFetching());
+    const auto joined = remote_->FetchRemoteConfigAsync();
+    EXPECT_TRUE(remote_->IsFetching());
     EXPECT_EQ(FetchCalls(), std::vector<std::string>{"boolean false"});
     ASSERT_TRUE(Settle([&joined] { return joined.IsCompleted(); }));
     EXPECT_EQ(first.successes, 1);
@@ -172,9 +172,9 @@ TEST_F(FirebaseRemoteConfigTest, FetchesAskedForWhileOneIsPendingJoinItAndShareT
     EXPECT_EQ(first.failures + second.failures, 0);
     EXPECT_EQ(second.seen, (Values{{"a", "1"}}));
     ASSERT_TRUE(joined.Result());
-    EXPECT_EQ(joined.Result().get(), &remote->RemoteConfig());
-    EXPECT_FALSE(remote->IsFetching());
-    EXPECT_TRUE(remote->IsRemoteConfigLoaded());
+    EXPECT_EQ(joined.Result().get(), &remote_->RemoteConfig());
+    EXPECT_FALSE(remote_->IsFetching());
+    EXPECT_TRUE(remote_->IsRemoteConfigLoaded());
     EXPECT_EQ(FetchCalls().size(), 1u);
 }
 
@@ -202,7 +202,7 @@ TEST_F(FirebaseRemoteConfigTest, AnAnswerSucceedsOnlyWhenItLeavesTheMapFilled) {
         Start();
         if (!c.before.empty()) {
             SimulatedFirebaseRemoteConfig::SetValues(c.before);
-            const auto earlier = remote->FetchRemoteConfigAsync();
+            const auto earlier = remote_->FetchRemoteConfigAsync();
             ASSERT_TRUE(Settle([&earlier] { return earlier.IsCompleted(); }));
         }
         SimulatedFirebaseRemoteConfig::SetValues(c.remote);
@@ -210,24 +210,25 @@ TEST_F(FirebaseRemoteConfigTest, AnAnswerSucceedsOnlyWhenItLeavesTheMapFilled) {
         SimulatedFirebaseRemoteConfig::SetUnreadableAnswer(c.unreadable);
         Outcome outcome;
         FetchWithCallbacks(outcome);
-        const auto awaited = remote->FetchRemoteConfigAsync();
+        const auto awaited = remote_->FetchRemoteConfigAsync();
         ASSERT_TRUE(Settle([&awaited] { return awaited.IsCompleted(); }));
         EXPECT_EQ(outcome.successes, c.succeeds ? 1 : 0);
         EXPECT_EQ(outcome.failures, c.succeeds ? 0 : 1);
         EXPECT_EQ(awaited.Result() != nullptr, c.succeeds);
-        EXPECT_EQ(remote->RemoteConfig(), c.after);
-        EXPECT_FALSE(remote->IsFetching());
+        EXPECT_EQ(remote_->RemoteConfig(), c.after);
+        EXPECT_FALSE(remote_->IsFetching());
         // A failed fetch is over: the next one asks the Android side again.
         SimulatedFirebaseRemoteConfig::SetUnreadableAnswer(false);
         SimulatedClasses::ClearCalls();
-        const auto next = remote->FetchRemoteConfigAsync();
+        const auto next = remote_->FetchRemoteConfigAsync();
         EXPECT_EQ(FetchCalls().size(), 1u);
         ASSERT_TRUE(Settle([&next] { return next.IsCompleted(); }));
-        remote->Deinitialize();
+        remote_->Deinitialize();
     }
-    EXPECT_EQ(log.Count("Firebase Remote Config failed to fetch. Error: java.lang.IllegalStateException: remote config "
-                        "entries are not readable"),
-              1);
+    EXPECT_EQ(
+        log_.Count("Firebase Remote Config failed to fetch. Error: java.lang.IllegalStateException: remote config "
+                   "entries are not readable"),
+        1);
 }
 
 TEST_F(FirebaseRemoteConfigTest, AFetchWaitsWithOneWarningUntilConsentIsDecidedAlsoWhenDenied) {
@@ -236,29 +237,29 @@ TEST_F(FirebaseRemoteConfigTest, AFetchWaitsWithOneWarningUntilConsentIsDecidedA
     SimulatedFirebaseRemoteConfig::SetValues({{"a", "1"}});
     Outcome first, second;
     FetchWithCallbacks(first);
-    const auto awaited = remote->FetchRemoteConfigAsync();
+    const auto awaited = remote_->FetchRemoteConfigAsync();
     FetchWithCallbacks(second);
     Drain();
     EXPECT_TRUE(FetchCalls().empty());
-    EXPECT_TRUE(remote->IsFetching());
-    EXPECT_EQ(log.Count("[FirebaseRemoteConfig] Waiting for consent. Fetch will be started when consent is granted."),
+    EXPECT_TRUE(remote_->IsFetching());
+    EXPECT_EQ(log_.Count("[FirebaseRemoteConfig] Waiting for consent. Fetch will be started when consent is granted."),
               1);
-    analytics->Decide(false);
+    analytics_->Decide(false);
     ASSERT_TRUE(Settle([&awaited] { return awaited.IsCompleted(); }));
     EXPECT_EQ(FetchCalls(), std::vector<std::string>{"boolean false"});
     EXPECT_EQ(first.successes + second.successes, 2);
     EXPECT_TRUE(awaited.Result());
     // Decided once: later fetches do not wait.
-    const auto later = remote->FetchRemoteConfigAsync();
+    const auto later = remote_->FetchRemoteConfigAsync();
     EXPECT_EQ(FetchCalls().size(), 2u);
     ASSERT_TRUE(Settle([&later] { return later.IsCompleted(); }));
 }
 
 TEST_F(FirebaseRemoteConfigTest, BeforeCoreHasMadeTheAnalyticsServiceTheSharedAnalyticsDecidesTheConsentWait) {
     Configure(R"({"core_firebaseRemoteConfig":{"delayFetchUntilConsent":true}})");
-    Core::SetServices({hostService});
+    Core::SetServices({hostService_});
     Start();
-    const auto awaited = remote->FetchRemoteConfigAsync();
+    const auto awaited = remote_->FetchRemoteConfigAsync();
     Drain();
     EXPECT_TRUE(FetchCalls().empty());
     FirebaseWrapper::Firebase()->SetConsent(true);
@@ -272,7 +273,7 @@ TEST_F(FirebaseRemoteConfigTest, TheFirstFetchAfterAnUpdateIsForcedUntilOneSucce
     Preferences::SetString("firebaseRemoteConfig_lastForcedFetchApplicationVersion", "1.0");
     Start();
     const auto fetch = [this] {
-        const auto task = remote->FetchRemoteConfigAsync();
+        const auto task = remote_->FetchRemoteConfigAsync();
         EXPECT_TRUE(Settle([&task] { return task.IsCompleted(); }));
         return task.Result() != nullptr;
     };
@@ -284,14 +285,14 @@ TEST_F(FirebaseRemoteConfigTest, TheFirstFetchAfterAnUpdateIsForcedUntilOneSucce
     EXPECT_EQ(Preferences::GetString("firebaseRemoteConfig_lastForcedFetchApplicationVersion"), "1.1");
     EXPECT_TRUE(fetch());
     EXPECT_EQ(FetchCalls(), (std::vector<std::string>{"boolean true", "boolean true", "boolean false"}));
-    EXPECT_EQ(log.Count("[FirebaseRemoteConfig] Forced fetch completed for application version '1.1'."), 1);
+    EXPECT_EQ(log_.Count("[FirebaseRemoteConfig] Forced fetch completed for application version '1.1'."), 1);
 
     ::Engine::Application::SetVersion("");
     SimulatedClasses::ClearCalls();
     EXPECT_TRUE(fetch());
     EXPECT_EQ(FetchCalls(), std::vector<std::string>{"boolean false"});
-    EXPECT_EQ(log.Count("[FirebaseRemoteConfig] Cannot force fetch after application update because the current "
-                        "application version is empty."),
+    EXPECT_EQ(log_.Count("[FirebaseRemoteConfig] Cannot force fetch after application update because the current "
+                         "application version is empty."),
               1);
 }
 
@@ -304,25 +305,25 @@ TEST_F(FirebaseRemoteConfigTest, EnabledOverridesWinOverRemoteValuesOnlyWithTheS
         ResetShared();
         if (switchedOn) Preferences::SetInt("firebaseRemoteConfig_override_enable", 1);
         Start();
-        const auto task = remote->FetchRemoteConfigAsync();
+        const auto task = remote_->FetchRemoteConfigAsync();
         ASSERT_TRUE(Settle([&task] { return task.IsCompleted(); }));
-        EXPECT_EQ(remote->RemoteConfig(), (Values{{"a", switchedOn ? "1" : "remote"}, {"k", "remote"}}));
-        EXPECT_EQ(log.Count("[FirebaseRemoteConfig] Loaded 1 override values."), switchedOn ? 1 : 0);
-        remote->Deinitialize();
+        EXPECT_EQ(remote_->RemoteConfig(), (Values{{"a", switchedOn ? "1" : "remote"}, {"k", "remote"}}));
+        EXPECT_EQ(log_.Count("[FirebaseRemoteConfig] Loaded 1 override values."), switchedOn ? 1 : 0);
+        remote_->Deinitialize();
     }
     // An update is the remote's word until the next fetch.
     SimulatedFirebaseRemoteConfig::PushUpdate({{"a", "pushed"}}, {});
-    ASSERT_TRUE(Settle([this] { return remote->RemoteConfig().at("a") == "pushed"; }));
+    ASSERT_TRUE(Settle([this] { return remote_->RemoteConfig().at("a") == "pushed"; }));
 }
 
 TEST_F(FirebaseRemoteConfigTest, AnUpdateWritesAndRemovesEntriesAndNamesEachKeyOnce) {
     Start();
     SimulatedFirebaseRemoteConfig::SetValues({{"a", "1"}, {"b", "1"}, {"gone", "1"}});
-    const auto task = remote->FetchRemoteConfigAsync();
+    const auto task = remote_->FetchRemoteConfigAsync();
     ASSERT_TRUE(Settle([&task] { return task.IsCompleted(); }));
     std::vector<std::string> keys;
     Values seen;
-    const auto token = remote->RemoteConfigUpdated().Add(
+    const auto token = remote_->RemoteConfigUpdated().Add(
         [&keys, &seen](const Values& values, const std::vector<std::string>& changed) {
             seen = values;
             keys = changed;
@@ -331,28 +332,28 @@ TEST_F(FirebaseRemoteConfigTest, AnUpdateWritesAndRemovesEntriesAndNamesEachKeyO
     ASSERT_TRUE(Settle([&keys] { return !keys.empty(); }));
     EXPECT_EQ(keys, (std::vector<std::string>{"b", "c", "gone"}));
     EXPECT_EQ(seen, (Values{{"a", "1"}, {"c", "3"}}));
-    EXPECT_EQ(remote->RemoteConfig(), seen);
-    remote->RemoteConfigUpdated().Remove(token);
+    EXPECT_EQ(remote_->RemoteConfig(), seen);
+    remote_->RemoteConfigUpdated().Remove(token);
 }
 
 TEST_F(FirebaseRemoteConfigTest, CancellingEndsOnlyARunningFetchAndALateAnswerCallsNobody) {
     Start();
     SimulatedFirebaseRemoteConfig::SetValues({{"a", "1"}});
     SimulatedFirebaseRemoteConfig::SetAnswerDelay(3);
-    remote->CancelFetchOperation();  // nothing exists yet
+    remote_->CancelFetchOperation();  // nothing exists yet
     Outcome outcome;
     int canceledEvents = 0;
     FetchWithCallbacks(outcome);
-    const auto operation = remote->CurrentFetchOperation();
+    const auto operation = remote_->CurrentFetchOperation();
     operation->Canceled().Add([&canceledEvents] { ++canceledEvents; });
-    const auto awaited = remote->FetchRemoteConfigAsync();
+    const auto awaited = remote_->FetchRemoteConfigAsync();
     ASSERT_EQ(operation->Status(), FetchStatus::Running);
-    remote->CancelFetchOperation();
+    remote_->CancelFetchOperation();
     EXPECT_EQ(operation->Status(), FetchStatus::Canceled);
     ASSERT_TRUE(Settle([&awaited] { return awaited.IsCompleted(); }));
     EXPECT_EQ(awaited.Result(), nullptr);
     EXPECT_EQ(canceledEvents, 1);
-    remote->CancelFetchOperation();
+    remote_->CancelFetchOperation();
     EXPECT_EQ(canceledEvents, 1);
     // The answer still comes, to the cancelled operation: it records the success and calls nobody.
     ASSERT_TRUE(Settle([&operation] { return operation->Status() == FetchStatus::Success; }));
@@ -362,9 +363,9 @@ TEST_F(FirebaseRemoteConfigTest, CancellingEndsOnlyARunningFetchAndALateAnswerCa
     Configure(R"({"core_firebaseRemoteConfig":{"delayFetchUntilConsent":true}})");
     ResetShared();
     Start();
-    const auto waiting = remote->FetchRemoteConfigAsync();
-    remote->CancelFetchOperation();
-    EXPECT_EQ(remote->CurrentFetchOperation()->Status(), FetchStatus::Ready);
+    const auto waiting = remote_->FetchRemoteConfigAsync();
+    remote_->CancelFetchOperation();
+    EXPECT_EQ(remote_->CurrentFetchOperation()->Status(), FetchStatus::Ready);
     EXPECT_FALSE(waiting.IsCompleted());
 }
 
@@ -383,7 +384,7 @@ TEST_F(FirebaseRemoteConfigTest, AFaultInTheCallbackFormsFetchIsLoggedAndRunsThe
     unreachable->FetchRemoteConfig([&successes](const Values&) { ++successes; }, [&failures] { ++failures; });
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(successes, 0);
-    EXPECT_EQ(log.Count("[FirebaseRemoteConfig] FetchRemoteConfig failed: no bridge"), 1);
+    EXPECT_EQ(log_.Count("[FirebaseRemoteConfig] FetchRemoteConfig failed: no bridge"), 1);
     EXPECT_FALSE(unreachable->IsFetching());
     // The awaitable form sees the fault itself.
     const auto awaited = unreachable->FetchRemoteConfigAsync();
@@ -393,13 +394,13 @@ TEST_F(FirebaseRemoteConfigTest, AFaultInTheCallbackFormsFetchIsLoggedAndRunsThe
 
     // A fetch whose bridge is already released fails the same way instead of running for good.
     Start();
-    remote->Deinitialize();
+    remote_->Deinitialize();
     Outcome outcome;
     FetchWithCallbacks(outcome);
     EXPECT_EQ(outcome.failures, 1);
-    EXPECT_FALSE(remote->IsFetching());
+    EXPECT_FALSE(remote_->IsFetching());
     EXPECT_TRUE(
-        log.Contains("Firebase Remote Config fetch could not be requested: the remote config bridge is not open"));
+        log_.Contains("Firebase Remote Config fetch could not be requested: the remote config bridge is not open"));
 }
 
 // ---- hand-over to the main thread ----
@@ -407,11 +408,11 @@ TEST_F(FirebaseRemoteConfigTest, AFaultInTheCallbackFormsFetchIsLoggedAndRunsThe
 TEST_F(FirebaseRemoteConfigTest, BeforeTheSdksHostRunsAnswersGoThroughTheFallbackHostWhichGoesAtTheFirstHandOver) {
     RemoteConfigEngineBehaviourHostHandler::CreateRemoteConfigEngineBehaviourHost();
     EXPECT_TRUE(RemoteConfigEngineBehaviourHostHandler::HasFallbackHost());
-    remote = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(
+    remote_ = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(
         FirebaseRemoteConfigWrapper::FirebaseRemoteConfig());
-    remote->Initialize();
-    ASSERT_TRUE(Settle([this] { return remote->IsInitialized(); }));
-    EXPECT_EQ(log.Count("RemoteConfigEngineBehaviourHost: OnInitializeSucceeded"), 1);
+    remote_->Initialize();
+    ASSERT_TRUE(Settle([this] { return remote_->IsInitialized(); }));
+    EXPECT_EQ(log_.Count("RemoteConfigEngineBehaviourHost: OnInitializeSucceeded"), 1);
 
     // Callbacks from several threads while the SDK's host starts: each runs once.
     constexpr int Threads = 4, PerThread = 200;
@@ -426,20 +427,20 @@ TEST_F(FirebaseRemoteConfigTest, BeforeTheSdksHostRunsAnswersGoThroughTheFallbac
                     [&runs, t, i] { ++runs[static_cast<std::size_t>(t * PerThread + i)]; });
         });
     go = true;
-    hostService->Initialize();
+    hostService_->Initialize();
     for (auto& thread : threads) thread.join();
-    host.Step(5);
+    host_.Step(5);
     for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i].load(), 1) << "callback " << i;
     // Whichever thread saw the SDK's host first handed over; the fallback is gone by now.
     RemoteConfigEngineBehaviourHostHandler::InvokeOnMainThread([] {});
-    host.Step();
+    host_.Step();
     EXPECT_FALSE(RemoteConfigEngineBehaviourHostHandler::HasFallbackHost());
 }
 
 TEST_F(FirebaseRemoteConfigTest, TheFallbackHostIsMadeBeforeTheFirstSceneLoads) {
     RemoteConfigEngineBehaviourHostHandler::RegisterLoadHook();
     EXPECT_FALSE(RemoteConfigEngineBehaviourHostHandler::HasFallbackHost());
-    host.LoadScene("First", [](::Engine::Scene&) {});
+    host_.LoadScene("First", [](::Engine::Scene&) {});
     EXPECT_TRUE(RemoteConfigEngineBehaviourHostHandler::HasFallbackHost());
 }
 
@@ -465,7 +466,7 @@ protected:
         bool calledBack = false;
         handler.Initialize([&calledBack] { calledBack = true; });
         Settle([&calledBack] { return calledBack; });
-        remote = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(
+        remote_ = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(
             FirebaseRemoteConfigWrapper::FirebaseRemoteConfig());
         return calledBack;
     }
@@ -499,7 +500,7 @@ TEST_F(FirebaseRemoteConfigHandlerTest, TheFetchedDiffPatchesTheConfigurationAnd
         SCOPED_TRACE(c.name);
         ResetShared();
         SimulatedClasses::Reset();
-        log.Clear();
+        log_.Clear();
         const auto liveNode =
             Core::Config()->GetConfigNode<Configuration::FirebaseRemoteConfigConfigNode>("core_firebaseRemoteConfig");
         if (c.remoteValues)
@@ -507,11 +508,11 @@ TEST_F(FirebaseRemoteConfigHandlerTest, TheFetchedDiffPatchesTheConfigurationAnd
         else
             SimulatedFirebaseRemoteConfig::SetFetchFailure(true);
         EXPECT_TRUE(RunHandler());
-        EXPECT_EQ(log.Count("Waiting for config."), 1);
-        EXPECT_EQ(log.Count("Fetching remote config."), 1);
-        EXPECT_TRUE(log.Contains(c.line));
+        EXPECT_EQ(log_.Count("Waiting for config."), 1);
+        EXPECT_EQ(log_.Count("Fetching remote config."), 1);
+        EXPECT_TRUE(log_.Contains(c.line));
         EXPECT_EQ(liveNode->forceFetchAfterApplicationUpdate, c.patched);
-        remote->Deinitialize();
+        remote_->Deinitialize();
     }
     // The patch was stored: a new start applies it again.
     Core::SetConfig(ConfigTools::LoadConfig(ConfigText));
@@ -545,7 +546,7 @@ TEST_F(FirebaseRemoteConfigHandlerTest, ConsentDelayAndAMissingKeyDecideHowTheHa
         bool calledBack = false;
         handler.Initialize([&calledBack] { calledBack = true; });
         EXPECT_TRUE(calledBack);
-        EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, message));
+        EXPECT_TRUE(log_.Contains(::Engine::LogType::Warning, message));
     }
     {
         SCOPED_TRACE("key set, start does not wait: fetched once Core has started");

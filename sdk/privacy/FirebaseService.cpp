@@ -27,29 +27,29 @@ void FirebaseWrapper::ResetForTests() { Instance().reset(); }
 
 // ---- the service ----
 
-FirebaseService::FirebaseService() : firebase(FirebaseWrapper::Firebase()) {}
+FirebaseService::FirebaseService() : firebase_(FirebaseWrapper::Firebase()) {}
 
-void FirebaseService::InitializeService() { firebase->Initialize(); }
-void FirebaseService::DeinitializeService() { firebase->Deinitialize(); }
+void FirebaseService::InitializeService() { firebase_->Initialize(); }
+void FirebaseService::DeinitializeService() { firebase_->Deinitialize(); }
 
-void FirebaseService::LogEvent(const std::string& eventName) { firebase->LogEvent(eventName); }
+void FirebaseService::LogEvent(const std::string& eventName) { firebase_->LogEvent(eventName); }
 void FirebaseService::LogEvent(const std::string& eventName, const EventParameters& parameters) {
-    firebase->LogEvent(eventName, parameters);
+    firebase_->LogEvent(eventName, parameters);
 }
-void FirebaseService::LogEventOnce(const std::string& eventName) { firebase->LogEventOnce(eventName); }
-void FirebaseService::SetConsent(bool hasConsent) { firebase->SetConsent(hasConsent); }
-void FirebaseService::SetUserId(const std::string& userID) { firebase->SetUserId(userID); }
+void FirebaseService::LogEventOnce(const std::string& eventName) { firebase_->LogEventOnce(eventName); }
+void FirebaseService::SetConsent(bool hasConsent) { firebase_->SetConsent(hasConsent); }
+void FirebaseService::SetUserId(const std::string& userID) { firebase_->SetUserId(userID); }
 void FirebaseService::SetUserPropertyString(const std::string& name, const std::optional<std::string>& propertyString) {
-    firebase->SetUserPropertyString(name, TruncateIfNecessary(name, propertyString));
+    firebase_->SetUserPropertyString(name, TruncateIfNecessary(name, propertyString));
 }
-std::optional<std::string> FirebaseService::AppInstanceId() const { return firebase->AppInstanceId(); }
+std::optional<std::string> FirebaseService::AppInstanceId() const { return firebase_->AppInstanceId(); }
 void FirebaseService::SetAppInstanceId(std::optional<std::string> appInstanceId) {
-    firebase->SetAppInstanceId(std::move(appInstanceId));
+    firebase_->SetAppInstanceId(std::move(appInstanceId));
 }
-void FirebaseService::SetSessionTimeoutDuration(std::int64_t seconds) { firebase->SetSessionTimeoutDuration(seconds); }
+void FirebaseService::SetSessionTimeoutDuration(std::int64_t seconds) { firebase_->SetSessionTimeoutDuration(seconds); }
 
 Privacy::IConsentConsumer& FirebaseService::Consumer() const {
-    auto* consumer = dynamic_cast<Privacy::IConsentConsumer*>(firebase.get());
+    auto* consumer = dynamic_cast<Privacy::IConsentConsumer*>(firebase_.get());
     if (!consumer) throw std::logic_error("The Firebase implementation does not derive a consent flag");
     return *consumer;
 }

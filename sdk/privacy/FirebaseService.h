@@ -54,7 +54,7 @@ protected:
 private:
     Privacy::IConsentConsumer& Consumer() const;
 
-    std::shared_ptr<IFirebase> firebase;
+    std::shared_ptr<IFirebase> firebase_;
 };
 
 }  // namespace Vantorin::Firebase

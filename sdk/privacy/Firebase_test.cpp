@@ -57,7 +57,7 @@ public:
     void Initialize() override {}
     void Deinitialize() override {}
     ::Engine::Event<ConsentType>& ConsentChanged() override { return changed; }
-    ::Engine::Event<ConsentType, std::string, ConsentStatus>& ConsentStatusChanged() override { return statusChanged; }
+    ::Engine::Event<ConsentType, std::string, ConsentStatus>& ConsentStatusChanged() override { return statusChanged_; }
     ::Engine::Event<std::string>& AskForConsentFailed() override { return failed; }
     std::vector<Consent> GetConsents(ConsentType type) const override {
         return type == ConsentType::AgeCompliance ? ageRecords : std::vector<Consent>{};
@@ -78,7 +78,7 @@ private:
         done.TrySetResult(Privacy::ConsentViewResult(std::string("not used")));
         return done.Task();
     }
-    ::Engine::Event<ConsentType, std::string, ConsentStatus> statusChanged;
+    ::Engine::Event<ConsentType, std::string, ConsentStatus> statusChanged_;
 };
 
 class FirebaseTest : public ::testing::Test {
@@ -90,8 +90,8 @@ protected:
         ThreadUtility::SetMainThreadId();
         SimulatedClasses::Reset();
         FirebaseWrapper::ResetForTests();
-        consent = std::make_shared<TableConsentService>();
-        Core::SetServices({consent});
+        consent_ = std::make_shared<TableConsentService>();
+        Core::SetServices({consent_});
     }
     void TearDown() override {
         SimulatedClasses::Reset();
@@ -120,8 +120,8 @@ protected:
         return texts;
     }
 
-    ::Engine::Testing::TestHost host;
-    std::shared_ptr<TableConsentService> consent;
+    ::Engine::Testing::TestHost host_;
+    std::shared_ptr<TableConsentService> consent_;
 };
 
 // ---- the service ----
@@ -225,9 +225,9 @@ TEST_F(FirebaseTest, TheAnalyticsConsentFollowsTheFirebaseTemplateAndTheAgeRecor
         SCOPED_TRACE(c.name);
         SimulatedClasses::ClearCalls();
         FirebaseWrapper::ResetForTests();
-        consent->statuses = c.statuses;
-        consent->ageRecords = c.age;
-        consent->asked = c.asked;
+        consent_->statuses = c.statuses;
+        consent_->ageRecords = c.age;
+        consent_->asked = c.asked;
         const auto firebase = StartFirebase();
         EXPECT_EQ(Args(Analytics("setConsent")), c.setConsent);
         std::vector<std::string> ads;
@@ -243,14 +243,14 @@ TEST_F(FirebaseTest, ConsentIsCheckedAgainOnLegalOrAgeChangesAndFailuresButNotOn
     const auto firebase = StartFirebase();
     std::vector<bool> raised;
     firebase->HasConsentChanged().Add([&raised](bool value) { raised.push_back(value); });
-    consent->statuses = {{"diWdt4yLB", ConsentStatus::Granted}, {"GqhZxB-iiydzEk", ConsentStatus::Granted}};
-    consent->ageRecords = {Consent(ConsentType::AgeCompliance, ConsentStatus::Granted)};
-    consent->changed.Raise(ConsentType::AdvertisingIdentifier);
+    consent_->statuses = {{"diWdt4yLB", ConsentStatus::Granted}, {"GqhZxB-iiydzEk", ConsentStatus::Granted}};
+    consent_->ageRecords = {Consent(ConsentType::AgeCompliance, ConsentStatus::Granted)};
+    consent_->changed.Raise(ConsentType::AdvertisingIdentifier);
     EXPECT_TRUE(Analytics("setConsent").empty());
-    consent->changed.Raise(ConsentType::Legal);
+    consent_->changed.Raise(ConsentType::Legal);
     EXPECT_EQ(Args(Analytics("setConsent")), std::vector<std::string>{"boolean true"});
-    consent->statuses["diWdt4yLB"] = ConsentStatus::Denied;
-    consent->failed.Raise("no answer");
+    consent_->statuses["diWdt4yLB"] = ConsentStatus::Denied;
+    consent_->failed.Raise("no answer");
     EXPECT_EQ(Args(Analytics("setConsent")), (std::vector<std::string>{"boolean true", "boolean false"}));
     // The same value again: no event, but the Android side is told all the same.
     firebase->SetConsent(false);
@@ -258,13 +258,13 @@ TEST_F(FirebaseTest, ConsentIsCheckedAgainOnLegalOrAgeChangesAndFailuresButNotOn
     EXPECT_EQ(Args(Analytics("setConsent")),
               (std::vector<std::string>{"boolean true", "boolean false", "boolean false"}));
     firebase->Deinitialize();
-    consent->changed.Raise(ConsentType::Legal);
+    consent_->changed.Raise(ConsentType::Legal);
     EXPECT_EQ(Analytics("setConsent").size(), 3u);
 }
 
 TEST_F(FirebaseTest, ConsentHandlingWaitsForCoreWhenTheImplementationStartsFirst) {
     const auto firebase = std::dynamic_pointer_cast<Android::AndroidFirebase>(FirebaseWrapper::Firebase());
-    consent->asked = ConsentType::All;
+    consent_->asked = ConsentType::All;
     firebase->Initialize();
     EXPECT_FALSE(firebase->HasAskedForConsent());
     Core::InitializationSucceeded().Raise();
@@ -333,10 +333,10 @@ TEST_F(FirebaseTest, EventParametersKeepTheirKindsAndUnsupportedOnesAreLeftOut) 
 
 TEST_F(FirebaseTest, TheAppInstanceIdArrivesOnThePlatformThreadAndIsSetOnTheMainThread) {
     auto service = std::make_shared<FirebaseService>();
-    Core::SetServices({consent, service});
+    Core::SetServices({consent_, service});
     service->Initialize();
     EXPECT_FALSE(service->AppInstanceId());
-    EXPECT_TRUE(host.StepUntil(
+    EXPECT_TRUE(host_.StepUntil(
         [&service] {
             PlatformThread::Flush();
             ThreadUtility::InvokeAwaitingCallbacks();
@@ -360,16 +360,16 @@ TEST_F(FirebaseTest, CrashCollectionFollowsTheCrashReportingTemplate) {
         AndroidFirebaseCrashlyticsService service;
         service.Initialize();
         EXPECT_TRUE(collection().empty());
-        consent->statuses["42vRvlulK96R-F"] = ConsentStatus::Denied;
-        consent->changed.Raise(ConsentType::AdvertisingIdentifier);
+        consent_->statuses["42vRvlulK96R-F"] = ConsentStatus::Denied;
+        consent_->changed.Raise(ConsentType::AdvertisingIdentifier);
         EXPECT_TRUE(collection().empty());
-        consent->changed.Raise(ConsentType::Legal);
+        consent_->changed.Raise(ConsentType::Legal);
         EXPECT_EQ(collection(), std::vector<std::string>{"boolean false"});
-        consent->statuses["42vRvlulK96R-F"] = ConsentStatus::Granted;
-        consent->changed.Raise(ConsentType::Legal | ConsentType::AgeCompliance);
+        consent_->statuses["42vRvlulK96R-F"] = ConsentStatus::Granted;
+        consent_->changed.Raise(ConsentType::Legal | ConsentType::AgeCompliance);
         EXPECT_EQ(collection(), (std::vector<std::string>{"boolean false", "boolean true"}));
         service.Deinitialize();
-        EXPECT_EQ(consent->changed.Count(), 0u);
+        EXPECT_EQ(consent_->changed.Count(), 0u);
     }
     {
         SCOPED_TRACE("granted at start");
@@ -377,7 +377,7 @@ TEST_F(FirebaseTest, CrashCollectionFollowsTheCrashReportingTemplate) {
         AndroidFirebaseCrashlyticsService service;
         service.Initialize();
         EXPECT_EQ(collection(), std::vector<std::string>{"boolean true"});
-        EXPECT_EQ(consent->changed.Count(), 0u);
+        EXPECT_EQ(consent_->changed.Count(), 0u);
         service.Deinitialize();
     }
 }

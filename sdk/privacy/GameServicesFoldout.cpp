@@ -19,11 +19,11 @@ std::shared_ptr<IElementFactory> AddSection(IElementFactory& factory, const std:
 GameServicesFoldout::~GameServicesFoldout() { Unsubscribe(); }
 
 void GameServicesFoldout::Unsubscribe() {
-    if (const auto service = subscribedService.lock()) {
+    if (const auto service = subscribedService_.lock()) {
         service->LogInSuccessful().Remove(this, &GameServicesFoldout::OnLogInChanged);
         service->LogInFailed().Remove(this, &GameServicesFoldout::OnLogInChanged);
     }
-    subscribedService.reset();
+    subscribedService_.reset();
 }
 
 void GameServicesFoldout::FillContent(IElementFactory& factory) {
@@ -36,27 +36,27 @@ void GameServicesFoldout::FillContent(IElementFactory& factory) {
         return;
     }
 
-    loginSection = AddSection(factory, "Login");
-    BuildLogin(*loginSection, service);
+    loginSection_ = AddSection(factory, "Login");
+    BuildLogin(*loginSection_, service);
     Unsubscribe();
     service->LogInSuccessful().Add(this, &GameServicesFoldout::OnLogInChanged);
     service->LogInFailed().Add(this, &GameServicesFoldout::OnLogInChanged);
-    subscribedService = service;
+    subscribedService_ = service;
 
-    achievementsSection = AddSection(factory, "Achievements");
-    BuildAchievements(achievementsSection, service, node->androidAchievements);
+    achievementsSection_ = AddSection(factory, "Achievements");
+    BuildAchievements(achievementsSection_, service, node->androidAchievements);
 
-    rankingsSection = AddSection(factory, "Rankings");
+    rankingsSection_ = AddSection(factory, "Rankings");
     const std::weak_ptr<IGameServicesService> weakService = service;
     for (const auto& entry : node->androidLeaderboards)
-        AddButton(*rankingsSection, "Open " + entry.Name, [weakService, name = entry.Name] {
+        AddButton(*rankingsSection_, "Open " + entry.Name, [weakService, name = entry.Name] {
             if (const auto held = weakService.lock()) held->GetWorldRank(name);
         });
 }
 
 void GameServicesFoldout::OnLogInChanged() {
-    const auto service = subscribedService.lock();
-    if (service && loginSection) BuildLogin(*loginSection, service);
+    const auto service = subscribedService_.lock();
+    if (service && loginSection_) BuildLogin(*loginSection_, service);
 }
 
 void GameServicesFoldout::BuildLogin(IElementFactory& login, const std::shared_ptr<IGameServicesService>& service) {

@@ -29,10 +29,10 @@ private:
                                   const std::weak_ptr<IGameServicesService>& service,
                                   const std::vector<GameServicesDataContainer>& entries);
 
-    std::weak_ptr<IGameServicesService> subscribedService;
-    std::shared_ptr<TesterGUI::IElementFactory> loginSection;
-    std::shared_ptr<TesterGUI::IElementFactory> achievementsSection;
-    std::shared_ptr<TesterGUI::IElementFactory> rankingsSection;
+    std::weak_ptr<IGameServicesService> subscribedService_;
+    std::shared_ptr<TesterGUI::IElementFactory> loginSection_;
+    std::shared_ptr<TesterGUI::IElementFactory> achievementsSection_;
+    std::shared_ptr<TesterGUI::IElementFactory> rankingsSection_;
 };
 
 }  // namespace Vantorin::GameServices

@@ -40,16 +40,16 @@ public:
 
     ~NativeFirebaseRemoteConfig() override { Unsubscribe(); }
 
-    ::Engine::Event<>& FirebaseRemoteConfigInitializedSuccessful() override { return initializedSuccessful; }
-    ::Engine::Event<const RemoteConfigValues&>& RemoteConfigLoadingSucceeded() override { return loadingSucceeded; }
-    ::Engine::Event<>& RemoteConfigLoadingFailed() override { return loadingFailed; }
+    ::Engine::Event<>& FirebaseRemoteConfigInitializedSuccessful() override { return initializedSuccessful_; }
+    ::Engine::Event<const RemoteConfigValues&>& RemoteConfigLoadingSucceeded() override { return loadingSucceeded_; }
+    ::Engine::Event<>& RemoteConfigLoadingFailed() override { return loadingFailed_; }
     ::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&>& RemoteConfigUpdated() override {
-        return updated;
+        return updated_;
     }
 
-    bool IsRemoteConfigInitialized() const override { return isRemoteConfigInitialized; }
+    bool IsRemoteConfigInitialized() const override { return isRemoteConfigInitialized_; }
     bool IsRemoteConfigLoaded() const override { return !remoteConfig->empty(); }
-    bool IsInitialized() const override { return isInitialized; }
+    bool IsInitialized() const override { return isInitialized_; }
     bool IsFetching() const override { return asyncFetchOperation && !asyncFetchOperation->IsCompleted(); }
     const RemoteConfigValues& RemoteConfig() const override { return *remoteConfig; }
     // The operation of the current or last fetch, none before the first.
@@ -58,7 +58,7 @@ public:
     // ---- lifecycle ----
 
     void Initialize() override {
-        if (isInitialized) return;
+        if (isInitialized_) return;
         if (Core::IsInitialized()) {
             SubscribeToApplicationQuit();
         } else {
@@ -74,19 +74,19 @@ public:
 
     void Deinitialize() override {
         CancelFetchOperation();
-        if (const auto host = quitHost.lock())
+        if (const auto host = quitHost_.lock())
             host->ApplicationQuit().Remove(this, &NativeFirebaseRemoteConfig::CancelFetchOperation);
-        quitHost.reset();
-        isRemoteConfigInitialized = false;
-        isInitialized = false;
+        quitHost_.reset();
+        isRemoteConfigInitialized_ = false;
+        isInitialized_ = false;
         OnDeinitialize();
     }
 
     void OnInitializeSucceeded() override {
         Log::InfoFormat("{0} {1}.", std::string(PreLog), std::string("OnInitializeSucceeded"));
-        isRemoteConfigInitialized = true;
-        isInitialized = true;
-        initializedSuccessful.Raise();
+        isRemoteConfigInitialized_ = true;
+        isInitialized_ = true;
+        initializedSuccessful_.Raise();
     }
 
     // Cancels a running fetch: awaiters get null, no callback runs.
@@ -103,8 +103,8 @@ public:
                 "{0} {1} Remote config is disabled in the editor. Will return override values only (if enabled).",
                 std::string(PreLog), std::string("FetchRemoteConfig"));
             ChekUseOverrideValues();
-            loadingSucceeded.Raise(*remoteConfig);
-            updated.Raise(*remoteConfig, {});
+            loadingSucceeded_.Raise(*remoteConfig);
+            updated_.Raise(*remoteConfig, {});
             return;
         }
         FinishObsoleteFetch(this->weak_from_this(), FetchRemoteConfigAsync()).Forget();
@@ -195,7 +195,7 @@ protected:
 
     void OnFirebaseRemoteConfigUpdate(const std::vector<std::string>& changedKeys) {
         Log::InfoFormat("{0} {1}.", std::string(PreLog), std::string("OnFirebaseRemoteConfigUpdate"));
-        updated.Raise(*remoteConfig, changedKeys);
+        updated_.Raise(*remoteConfig, changedKeys);
     }
 
     std::shared_ptr<Configuration::FirebaseRemoteConfigConfigNode> ConfigNode() {
@@ -223,10 +223,10 @@ private:
     void SubscribeToApplicationQuit() {
         const auto host = Core::GetService<Engine::IEngineBehaviourHostService>();
         if (!host || !host->IsInitialized()) return;
-        if (const auto previous = quitHost.lock())
+        if (const auto previous = quitHost_.lock())
             previous->ApplicationQuit().Remove(this, &Self::CancelFetchOperation);
         host->ApplicationQuit().Add(this, &Self::CancelFetchOperation);
-        quitHost = host;
+        quitHost_ = host;
     }
 
     std::shared_ptr<FirebaseAsyncFetchOperation> PrepareFetchOperation() {
@@ -297,7 +297,7 @@ private:
         if (!consentTaskCompletionSource) {
             consentTaskCompletionSource.emplace();
             if (const auto source = ConsentSource()) {
-                consentWaitSource = source;
+                consentWaitSource_ = source;
                 source->HasConsentChanged().Add(this, &Self::StartFetchOperationOnHasConsentChanged);
             }
             Log::WarningFormat("{0} Waiting for consent. Fetch will be started when consent is granted.",
@@ -307,10 +307,10 @@ private:
     }
 
     void StartFetchOperationOnHasConsentChanged(bool) {
-        const auto source = consentWaitSource.lock();
+        const auto source = consentWaitSource_.lock();
         if (source && !source->HasAskedForConsent()) return;
         if (source) source->HasConsentChanged().Remove(this, &Self::StartFetchOperationOnHasConsentChanged);
-        consentWaitSource.reset();
+        consentWaitSource_.reset();
         auto wait = std::move(consentTaskCompletionSource);
         consentTaskCompletionSource.reset();
         if (wait) wait->TrySetResult(true);
@@ -318,8 +318,8 @@ private:
 
     void Unsubscribe() {
         Core::InitializationSucceeded().Remove(this, &Self::OnCoreInitializationSucceeded);
-        if (const auto host = quitHost.lock()) host->ApplicationQuit().Remove(this, &Self::CancelFetchOperation);
-        if (const auto source = consentWaitSource.lock())
+        if (const auto host = quitHost_.lock()) host->ApplicationQuit().Remove(this, &Self::CancelFetchOperation);
+        if (const auto source = consentWaitSource_.lock())
             source->HasConsentChanged().Remove(this, &Self::StartFetchOperationOnHasConsentChanged);
     }
 
@@ -377,27 +377,27 @@ private:
         if (config && operation && operation->Status() == FetchStatus::Success) {
             self->ChekUseOverrideValues();
             Log::InfoFormat("{0} {1}.", std::string(PreLog), std::string("OnFirebaseRemoteConfigFetchSuccessful"));
-            self->loadingSucceeded.Raise(*self->remoteConfig);
+            self->loadingSucceeded_.Raise(*self->remoteConfig);
         } else {
             Log::InfoFormat("{0} {1}.", std::string(PreLog), std::string("OnFirebaseRemoteConfigFetchFailed"));
-            self->loadingFailed.Raise();
+            self->loadingFailed_.Raise();
         }
     }
 
     std::shared_ptr<FirebaseAsyncFetchOperation> asyncFetchOperation;
     bool delayFetchUntilConsent = false;
     std::weak_ptr<Privacy::IConsentConsumer> firebaseConsentConsumer;
-    std::weak_ptr<Privacy::IConsentConsumer> consentWaitSource;
+    std::weak_ptr<Privacy::IConsentConsumer> consentWaitSource_;
     std::optional<::Engine::TaskCompletionSource<bool>> consentTaskCompletionSource;
     bool ignoreCacheForCurrentFetch = false;
-    ::Engine::Event<> initializedSuccessful;
-    ::Engine::Event<const RemoteConfigValues&> loadingSucceeded;
-    ::Engine::Event<> loadingFailed;
-    ::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&> updated;
-    bool isRemoteConfigInitialized = false;
-    bool isInitialized = false;
+    ::Engine::Event<> initializedSuccessful_;
+    ::Engine::Event<const RemoteConfigValues&> loadingSucceeded_;
+    ::Engine::Event<> loadingFailed_;
+    ::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&> updated_;
+    bool isRemoteConfigInitialized_ = false;
+    bool isInitialized_ = false;
     std::shared_ptr<Configuration::FirebaseRemoteConfigConfigNode> configNode;
-    std::weak_ptr<Engine::IEngineBehaviourHostService> quitHost;
+    std::weak_ptr<Engine::IEngineBehaviourHostService> quitHost_;
 };
 
 }  // namespace Vantorin::Firebase

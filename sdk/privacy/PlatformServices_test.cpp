@@ -70,7 +70,7 @@ protected:
     // Frames in which the platform thread delivers what is due and the main-thread queue is drained.
     void Frames(int count = 3) {
         for (int i = 0; i < count; ++i) {
-            host.Step();
+            host_.Step();
             PlatformThread::Flush();
             ThreadUtility::InvokeAwaitingCallbacks();
         }
@@ -81,8 +81,8 @@ protected:
         return bundle;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
 };
 
 // ---- push messaging ----
@@ -95,25 +95,25 @@ protected:
     std::shared_ptr<AndroidFirebaseMessagingService> Start() {
         auto service = std::make_shared<AndroidFirebaseMessagingService>();
         service->MessageReceived().Add([this](const MessageData& data) {
-            received.push_back(data);
-            allOnMainThread = allOnMainThread && ThreadUtility::IsMainThread();
+            received_.push_back(data);
+            allOnMainThread_ = allOnMainThread_ && ThreadUtility::IsMainThread();
         });
         service->Initialize();
         return service;
     }
-    std::vector<MessageData> received;
-    bool allOnMainThread = true;
+    std::vector<MessageData> received_;
+    bool allOnMainThread_ = true;
 };
 
 TEST_F(PushMessagingTest, ALaunchNotificationIsDeliveredOnceWithOnlyItsPrellixEntries) {
     SimulatedDevice::SetIntentExtras(Extras({{"google.message_id", "m1"}, {"prellix.offer", "x"}, {"campaign", "y"}}));
     const int handles = ::Engine::Android::JavaObject::LiveHandles();
     const auto service = Start();
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0], MessageData(Data{{"prellix.offer", "x"}}));
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0], MessageData(Data{{"prellix.offer", "x"}}));
     EXPECT_EQ(service->LastMessageData(), MessageData(Data{{"prellix.offer", "x"}}));
     service->FetchMessages();
-    EXPECT_EQ(received.size(), 1u);
+    EXPECT_EQ(received_.size(), 1u);
     EXPECT_EQ(::Engine::Android::JavaObject::LiveHandles(), handles + 1)
         << "only the service's class handle stays open";
     service->Deinitialize();
@@ -127,13 +127,13 @@ TEST_F(PushMessagingTest, LaunchExtrasWithoutAMessageIdOrWithoutEntriesRaiseNoth
     for (const Case& c :
          {Case{"no message id", Extras({{"prellix.offer", "x"}})}, Case{"empty", Extras({})}, Case{"null", nullptr}}) {
         SCOPED_TRACE(c.name);
-        received.clear();
+        received_.clear();
         SimulatedDevice::SetIntentExtras(c.extras);
         const auto service = Start();
-        EXPECT_TRUE(received.empty());
+        EXPECT_TRUE(received_.empty());
         service->Deinitialize();
     }
-    EXPECT_EQ(log.Count("Intent extras null"), 1);
+    EXPECT_EQ(log_.Count("Intent extras null"), 1);
 }
 
 TEST_F(PushMessagingTest, ARunningMessageDeliversItsPrellixDataAsTextAndAnUnreadableOneDeliversNone) {
@@ -155,18 +155,18 @@ TEST_F(PushMessagingTest, ARunningMessageDeliversItsPrellixDataAsTextAndAnUnread
     Frames();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        received.clear();
-        log.Clear();
+        received_.clear();
+        log_.Clear();
         SimulatedFirebaseMessaging::DeliverMessage(c.json);
         Frames(1);
-        ASSERT_EQ(received.size(), 1u);
-        EXPECT_EQ(received[0], c.expected);
+        ASSERT_EQ(received_.size(), 1u);
+        EXPECT_EQ(received_[0], c.expected);
         EXPECT_EQ(service->LastMessageData(), c.expected);
         EXPECT_EQ(
-            log.Contains(::Engine::LogType::Error, "AndroidFirebaseMessagingNativeProxy Error while loading json\n"),
+            log_.Contains(::Engine::LogType::Error, "AndroidFirebaseMessagingNativeProxy Error while loading json\n"),
             !c.expected);
     }
-    EXPECT_TRUE(allOnMainThread);
+    EXPECT_TRUE(allOnMainThread_);
     service->Deinitialize();
 }
 
@@ -193,7 +193,7 @@ TEST_F(PushMessagingTest, TheTokenArrivesOnTheMainThreadAndAFailedRequestKeepsIt
     Frames(1);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(service->PushToken().value_or(""), SimulatedFirebaseMessaging::DesktopToken);
-    EXPECT_EQ(log.Count("AndroidFirebaseMessagingNativeProxy TokenFetchFailed 'SERVICE_NOT_AVAILABLE'."), 1);
+    EXPECT_EQ(log_.Count("AndroidFirebaseMessagingNativeProxy TokenFetchFailed 'SERVICE_NOT_AVAILABLE'."), 1);
 
     service->ClearMessages();
     service->ManualRegisterNotification();
@@ -237,10 +237,10 @@ protected:
         json.replace(json.find("%MANUAL%"), 8, manual ? "true" : "false");
         Configure(json);
         auto service = std::make_shared<AndroidGameServicesService>();
-        service->LogInSuccessful().Add([this] { events.push_back("LogInSuccessful"); });
-        service->LogInFailed().Add([this] { events.push_back("LogInFailed"); });
-        service->GetAchievementsSuccessful().Add([this] { events.push_back("GetAchievementsSuccessful"); });
-        service->GetAchievementsFailed().Add([this] { events.push_back("GetAchievementsFailed"); });
+        service->LogInSuccessful().Add([this] { events_.push_back("LogInSuccessful"); });
+        service->LogInFailed().Add([this] { events_.push_back("LogInFailed"); });
+        service->GetAchievementsSuccessful().Add([this] { events_.push_back("GetAchievementsSuccessful"); });
+        service->GetAchievementsFailed().Add([this] { events_.push_back("GetAchievementsFailed"); });
         service->Initialize();
         return service;
     }
@@ -254,7 +254,7 @@ protected:
         return std::string(SimulatedGameServices::DefaultClassName) + "." + text;
     }
 
-    std::vector<std::string> events;
+    std::vector<std::string> events_;
 };
 
 TEST_F(GameServicesTest, NamesMapToTheFirstEntrysIdAndUnconfiguredOrEmptyIdsDoNothing) {
@@ -282,7 +282,7 @@ TEST_F(GameServicesTest, NamesMapToTheFirstEntrysIdAndUnconfiguredOrEmptyIdsDoNo
     EXPECT_EQ(Calls("ShowLeaderboard"), std::vector<std::string>{Call("ShowLeaderboard(String \"lb1\")")});
     EXPECT_EQ(Calls("GetWorldRank"), std::vector<std::string>{Call("GetWorldRank(String \"lb1\")")});
     EXPECT_EQ(Calls("ShowLeaderboards"), std::vector<std::string>{Call("ShowLeaderboards()")});
-    EXPECT_EQ(log.Count("AndroidGameServicesService GetWorldRank LeaderboardId: Board."), 1);
+    EXPECT_EQ(log_.Count("AndroidGameServicesService GetWorldRank LeaderboardId: Board."), 1);
     service->Deinitialize();
 }
 
@@ -308,11 +308,11 @@ TEST_F(GameServicesTest, TheUnlockedSetFollowsTheLastReportAndTheLastSuccessfulR
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        events.clear();
+        events_.clear();
         SimulatedGameServices::ScriptAchievementsAnswer(c.success, c.ids);
         service->GetAchievements();
         Frames();
-        EXPECT_EQ(events, std::vector<std::string>{c.event});
+        EXPECT_EQ(events_, std::vector<std::string>{c.event});
         EXPECT_EQ(service->IsAchievementReached("A"), c.reachedA);
         EXPECT_EQ(service->IsAchievementReached("B"), c.reachedB);
     }
@@ -328,9 +328,9 @@ TEST_F(GameServicesTest, SignedOutTheServiceAnswersAtOnceWithItsDefaultsAndStart
     EXPECT_TRUE(Calls("Authenticate").empty());
     EXPECT_EQ(Calls("Initialize"), std::vector<std::string>{Call("Initialize(String \"web-client\")")});
     service->GetAchievements();
-    EXPECT_EQ(events, std::vector<std::string>{"GetAchievementsFailed"});
+    EXPECT_EQ(events_, std::vector<std::string>{"GetAchievementsFailed"});
     service->ShowAchievements();
-    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(events_.size(), 1u);
     EXPECT_TRUE(Calls("ShowAchievements").empty());
     std::vector<std::string> codes;
     service->RequestServerSideAccess(false, [&codes](const std::string& code) { codes.push_back(code); });
@@ -338,17 +338,17 @@ TEST_F(GameServicesTest, SignedOutTheServiceAnswersAtOnceWithItsDefaultsAndStart
     EXPECT_EQ(service->DisplayName(), "no_name");
     EXPECT_EQ(service->PlayerID(), "no_id");
 
-    events.clear();
+    events_.clear();
     service->LogIn();
     Frames();
-    EXPECT_EQ(events, std::vector<std::string>{"LogInSuccessful"});
+    EXPECT_EQ(events_, std::vector<std::string>{"LogInSuccessful"});
     EXPECT_EQ(Calls("Authenticate").at(0).substr(0, Call("Authenticate(boolean true").size()),
               Call("Authenticate(boolean true"));
     EXPECT_EQ(service->DisplayName(), SimulatedGameServices::DesktopPlayerName);
     EXPECT_EQ(service->PlayerID(), SimulatedGameServices::DesktopPlayerId);
     EXPECT_EQ(
-        log.Count(std::string("AndroidGameServicesService OnGameServiceLogin success:True displayName:") +
-                  SimulatedGameServices::DesktopPlayerName + " playerId:" + SimulatedGameServices::DesktopPlayerId),
+        log_.Count(std::string("AndroidGameServicesService OnGameServiceLogin success:True displayName:") +
+                   SimulatedGameServices::DesktopPlayerName + " playerId:" + SimulatedGameServices::DesktopPlayerId),
         1);
 
     SimulatedGameServices::SetPlayer(std::nullopt, "");
@@ -367,15 +367,15 @@ TEST_F(GameServicesTest, SignInOutcomesRaiseTheirEventAndAThrowingInteractiveSig
     for (const Case& c : {Case{"fails", SignIn::Fail, {"LogInFailed"}}, Case{"throws", SignIn::Throw, {"LogInFailed"}},
                           Case{"never answers", SignIn::NoAnswer, {}}}) {
         SCOPED_TRACE(c.name);
-        events.clear();
-        log.Clear();
+        events_.clear();
+        log_.Clear();
         const auto service = Start(true);
         SimulatedGameServices::ScriptSignIn(true, c.outcome);
         service->LogIn();
         Frames();
-        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(events_, c.events);
         EXPECT_EQ(
-            log.Contains(
+            log_.Contains(
                 ::Engine::LogType::Warning,
                 "AndroidGameServicesService Login Error: java.lang.IllegalStateException: sign-in is not available"),
             c.outcome == SignIn::Throw);
@@ -404,8 +404,8 @@ TEST_F(GameServicesTest, TheBridgeFindsTheFallbackClassAndReportsEachMissingPiec
         service->ReportAchievement("A", 100.0f);
         EXPECT_FALSE(service->IsLoggedIn());
         Frames();
-        EXPECT_TRUE(events.empty());
-        const auto lines = log.messages(::Engine::LogType::Error);
+        EXPECT_TRUE(events_.empty());
+        const auto lines = log_.messages(::Engine::LogType::Error);
         const std::string missing =
             "GS bridge native class missing from APK/AAB. Tried: com.vantorin.gameServices.ZqmGameServices, "
             "com.vantorin.gameservices.ZqmGameServices\njava.lang.ClassNotFoundException: "
@@ -417,10 +417,10 @@ TEST_F(GameServicesTest, TheBridgeFindsTheFallbackClassAndReportsEachMissingPiec
         SCOPED_TRACE("only the fallback");
         SimulatedClasses::ClearCalls();
         SimulatedGameServices::SetClassPresence(Presence::Fallback);
-        events.clear();
+        events_.clear();
         const auto service = Start(false);
         Frames();
-        EXPECT_EQ(events, std::vector<std::string>{"LogInSuccessful"});
+        EXPECT_EQ(events_, std::vector<std::string>{"LogInSuccessful"});
         EXPECT_EQ(Calls("Authenticate", SimulatedGameServices::FallbackClassName).size(), 1u);
         service->Deinitialize();
     }
@@ -430,8 +430,8 @@ TEST_F(GameServicesTest, TheBridgeFindsTheFallbackClassAndReportsEachMissingPiec
         SimulatedGameServices::SetClassPresence(Presence::Default);
         SimulatedGameServices::SetListenerInterfacePresent(false);
         SimulatedGameServices::SetSignedIn(true);
-        log.Clear();
-        events.clear();
+        log_.Clear();
+        events_.clear();
         const auto service = Start(false);
         service->LogIn();
         service->GetAchievements();
@@ -440,7 +440,7 @@ TEST_F(GameServicesTest, TheBridgeFindsTheFallbackClassAndReportsEachMissingPiec
         EXPECT_TRUE(Calls("Authenticate").empty());
         EXPECT_TRUE(Calls("GetAchievements").empty());
         EXPECT_EQ(Calls("ReportAchievement").size(), 1u);
-        const auto lines = log.messages(::Engine::LogType::Error);
+        const auto lines = log_.messages(::Engine::LogType::Error);
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [](const std::string& line) {
                                     return line.rfind(
@@ -531,7 +531,7 @@ TEST_F(PlatformServicesTest, ReviewCallbacksRunOnceAtTheNextEndAfterEarlierSubsc
     SimulatedRateMe::ReportFlowFinished();
     Frames(1);
     EXPECT_EQ(order, std::vector<std::string>{"subscriber"}) << "an end with no launch still raises the event";
-    EXPECT_EQ(log.Count("AndroidRateMeService: Launching review flow."), 4);
+    EXPECT_EQ(log_.Count("AndroidRateMeService: Launching review flow."), 4);
 }
 
 TEST_F(PlatformServicesTest, AThrowingReviewLaunchLeavesNoHandlerAndTheErrorReachesTheCaller) {
@@ -599,9 +599,10 @@ TEST_F(PlatformServicesTest, BeforeInitializeARequestOnlyWarnsAndAnEarlierSubscr
     service.RequestRuntimePermission("p.Early");
     Frames();
     EXPECT_TRUE(RuntimePermissions::Requests().empty());
-    EXPECT_EQ(log.Count("AndroidNativePermissionsService :: RequestRuntimePermission :: not initialized, 'p.Early' was "
-                        "not requested."),
-              1);
+    EXPECT_EQ(
+        log_.Count("AndroidNativePermissionsService :: RequestRuntimePermission :: not initialized, 'p.Early' was "
+                   "not requested."),
+        1);
 
     service.Initialize();
     service.RequestRuntimePermission("p.Late");

@@ -75,7 +75,7 @@ protected:
         Utility::ThreadUtility::SetMainThreadId();
         SimulatedClasses::Reset();
         UsercentricsLocalization::ResetForTests();
-        ::Engine::Storage::Resources::SetRoot(resources.path());
+        ::Engine::Storage::Resources::SetRoot(resources_.path());
         Configure("{}");
     }
     ~PrivacyPanelTest() override {
@@ -88,12 +88,12 @@ protected:
         Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json)));
     }
     UI::VisualElement& Fill(ITesterGUIFoldout& panel) {
-        sections.push_back(std::make_shared<FoldoutFactory>(panel));
-        panel.FillContent(*sections.back());
-        return *sections.back()->Content();
+        sections_.push_back(std::make_shared<FoldoutFactory>(panel));
+        panel.FillContent(*sections_.back());
+        return *sections_.back()->Content();
     }
     void Settle() {
-        host.StepUntil(
+        host_.StepUntil(
             [] {
                 PlatformThread::Flush();
                 return false;
@@ -101,10 +101,10 @@ protected:
             5);
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    ::Engine::Testing::TempFolder resources{"privacy-panels"};
-    std::vector<std::shared_ptr<FoldoutFactory>> sections;
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    ::Engine::Testing::TempFolder resources_{"privacy-panels"};
+    std::vector<std::shared_ptr<FoldoutFactory>> sections_;
 };
 
 // ---- consent ----
@@ -112,11 +112,11 @@ protected:
 class ConsentPanelTest : public PrivacyPanelTest {
 protected:
     ConsentPanelTest() {
-        resources.Write("TesterGUIFoldouts/consent_service.txt", "# template|name\nabc|Analytics\n");
-        Core::SetServices({consent});
+        resources_.Write("TesterGUIFoldouts/consent_service.txt", "# template|name\nabc|Analytics\n");
+        Core::SetServices({consent_});
     }
-    std::shared_ptr<Testing::ScriptedConsentService> consent = std::make_shared<Testing::ScriptedConsentService>();
-    TesterGUIFoldouts::ConsentFoldout panel;
+    std::shared_ptr<Testing::ScriptedConsentService> consent_ = std::make_shared<Testing::ScriptedConsentService>();
+    TesterGUIFoldouts::ConsentFoldout panel_;
 };
 
 TEST(ConsentServiceMap, OnlyLinesPairingTwoNonEmptySidesCount) {
@@ -127,9 +127,9 @@ TEST(ConsentServiceMap, OnlyLinesPairingTwoNonEmptySidesCount) {
 }
 
 TEST_F(ConsentPanelTest, LegalLinesNameMappedServicesAndTheCopyListsTheUnnamedOnes) {
-    consent->records = {Consent(ConsentType::Legal, "xyz", ConsentStatus::Denied),
-                        Consent(ConsentType::Legal, "abc", ConsentStatus::Granted)};
-    auto& content = Fill(panel);
+    consent_->records = {Consent(ConsentType::Legal, "xyz", ConsentStatus::Denied),
+                         Consent(ConsentType::Legal, "abc", ConsentStatus::Granted)};
+    auto& content = Fill(panel_);
     Button(content, "Copy Legal list").clicked.Raise();
     EXPECT_NE(FindLabel(content, "Expand 'Consents' first to copy the Legal list."), nullptr);
     ::Engine::Clipboard::SetText("untouched");
@@ -154,8 +154,8 @@ TEST_F(ConsentPanelTest, LegalLinesNameMappedServicesAndTheCopyListsTheUnnamedOn
     EXPECT_TRUE(HasLabelStartingWith(content, "Copied Legal list: "));
 
     // A status event refreshes the open list.
-    consent->records.push_back(Consent(ConsentType::Legal, "", ConsentStatus::Granted));
-    consent->ConsentStatusChanged().Raise(ConsentType::Legal, "", ConsentStatus::Granted);
+    consent_->records.push_back(Consent(ConsentType::Legal, "", ConsentStatus::Granted));
+    consent_->ConsentStatusChanged().Raise(ConsentType::Legal, "", ConsentStatus::Granted);
     EXPECT_NE(FindLabel(list, "NOT PROVIDED (<no-id>) => Granted (contextFlags: None)"), nullptr);
 }
 
@@ -170,9 +170,9 @@ TEST_F(ConsentPanelTest, TheRuleSetLineFollowsTheAgeStatusAndTheConfiguration) {
                          Case{ConsentStatus::Denied, "Usercentrics active ruleset: Age restricted (kids)"},
                          Case{ConsentStatus::Granted, "Usercentrics active ruleset: General (gen)"}}) {
         SCOPED_TRACE(c.line);
-        consent->records.clear();
-        if (c.age) consent->records.push_back(Consent(ConsentType::AgeCompliance, *c.age));
-        auto& content = Fill(panel);
+        consent_->records.clear();
+        if (c.age) consent_->records.push_back(Consent(ConsentType::AgeCompliance, *c.age));
+        auto& content = Fill(panel_);
         Button(content, "Open / refresh consents list").clicked.Raise();
         EXPECT_NE(FindLabel(SubPanel(content, "Consents"), c.line), nullptr);
     }
@@ -181,12 +181,12 @@ TEST_F(ConsentPanelTest, TheRuleSetLineFollowsTheAgeStatusAndTheConfiguration) {
 TEST_F(ConsentPanelTest, ALocationRequestCollidingWithTheAgeViewsShowsTheErrorAndIsNotRepeated) {
     SimulatedUsercentrics::SetLocation("DE", "DEBY");
     auto ageViews = UsercentricsLocalization::GetCountryAndRegion();
-    auto& content = Fill(panel);
+    auto& content = Fill(panel_);
     const std::string busy = "error (Unable to get Usercentrics status: another method is already obtaining status.)";
     EXPECT_NE(FindLabel(SubPanel(content, "Diagnostics"), "Location: " + busy), nullptr);
     Settle();
     ASSERT_TRUE(ageViews.IsCompleted());
-    auto& again = Fill(panel);
+    auto& again = Fill(panel_);
     Button(again, "Open / refresh consents list").clicked.Raise();
     EXPECT_NE(FindLabel(SubPanel(again, "Consents"), "Usercentrics country: " + busy), nullptr);
     EXPECT_EQ(SimulatedClasses::CallsTo(SimulatedUsercentrics::ClassName, "checkCountryAndRegion").size(), 1u);
@@ -219,14 +219,14 @@ TEST_F(PrivacyPanelTest, AChosenPopupLayoutIsForcedOnTheNextFirstLayerForTheRest
 
 class FirebasePanelTest : public PrivacyPanelTest {
 protected:
-    FirebasePanelTest() { Core::SetServices({remote}); }
-    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remote =
+    FirebasePanelTest() { Core::SetServices({remote_}); }
+    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remote_ =
         std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
-    Firebase::FirebaseRemoteConfigFoldout panel;
+    Firebase::FirebaseRemoteConfigFoldout panel_;
 };
 
 TEST_F(FirebasePanelTest, WithoutOverridesOnlyTheValuesAndTheFetchShow) {
-    auto& content = Fill(panel);
+    auto& content = Fill(panel_);
     EXPECT_NE(FindLabel(SubPanel(content, "Remote Values"), "No values received (Please fetch)."), nullptr);
     EXPECT_EQ(content.FindAll<UI::ButtonElement>().size(), 1u);
     EXPECT_TRUE(content.FindAll<UI::ToggleElement>().empty());
@@ -236,12 +236,12 @@ TEST_F(FirebasePanelTest, OverridesStartOffUntilTheToggleStoresTheSwitch) {
     ::Engine::Application::SetPlatform(::Engine::DevicePlatform::Android);
     Configure(
         R"({"core_firebaseRemoteConfig": {"overrideValues": [{"key": "speed", "value": "9"}, {"key": "off", "value": "1", "enabled": false}]}})");
-    auto& content = Fill(panel);
+    auto& content = Fill(panel_);
     auto* toggle = content.FindAll<UI::ToggleElement>().front();
     EXPECT_EQ(toggle->label, "Use 1 overrides");
     EXPECT_FALSE(toggle->value());
     EXPECT_NE(FindLabel(content, "Use the toggle to enable overrides for this install."), nullptr);
-    remote->RemoteConfigUpdated().Raise({{"speed", "3"}, {"plain", "x"}}, {});
+    remote_->RemoteConfigUpdated().Raise({{"speed", "3"}, {"plain", "x"}}, {});
     EXPECT_EQ(SubPanel(content, "Remote Values").text(), "Remote Values (2)");
     EXPECT_NE(FindLabel(content, "3 [Override Available]"), nullptr);
     EXPECT_NE(FindLabel(content, "x"), nullptr);
@@ -255,22 +255,22 @@ TEST_F(FirebasePanelTest, OverridesStartOffUntilTheToggleStoresTheSwitch) {
 }
 
 TEST_F(FirebasePanelTest, EachFailedFetchAddsALineAndOneUpdateRefreshesEveryFilledSectionOnce) {
-    remote->immediateAnswer = std::shared_ptr<const Firebase::RemoteConfigValues>();
-    auto& first = Fill(panel);
+    remote_->immediateAnswer = std::shared_ptr<const Firebase::RemoteConfigValues>();
+    auto& first = Fill(panel_);
     Button(first, "Fetch Remote Config").clicked.Raise();
     Button(first, "Fetch Remote Config").clicked.Raise();
     int failed = 0;
     for (auto* label : first.FindAll<UI::Label>()) failed += label->text == "Fetch failed.";
     EXPECT_EQ(failed, 2);
-    EXPECT_EQ(log.Count("[FirebaseRemoteConfigFoldout] Fetch failed"), 2);
+    EXPECT_EQ(log_.Count("[FirebaseRemoteConfigFoldout] Fetch failed"), 2);
 
     // The overlay closes: the first opening's tree goes, and only its subscription keeps its values section.
     std::weak_ptr<UI::VisualElement> firstValues;
     for (const auto& child : first.Children())
         if (child.get() == &SubPanel(first, "Remote Values")) firstValues = child;
-    sections.clear();
-    auto& second = Fill(panel);
-    remote->RemoteConfigUpdated().Raise({{"a", "1"}, {"b", "2"}}, {});
+    sections_.clear();
+    auto& second = Fill(panel_);
+    remote_->RemoteConfigUpdated().Raise({{"a", "1"}, {"b", "2"}}, {});
     const auto shownBefore = firstValues.lock();
     ASSERT_NE(shownBefore, nullptr);
     for (auto* values : {dynamic_cast<UI::FoldoutElement*>(shownBefore.get()), &SubPanel(second, "Remote Values")}) {
@@ -319,7 +319,7 @@ TEST_F(PrivacyPanelTest, TheTestEventKeepsItsValueKindsAndTheCrashButtonCrashesT
     ASSERT_EQ(crashes.size(), 1u);
     EXPECT_EQ(crashes[0].threadName, "main");
     EXPECT_EQ(crashes[0].message, "This is a test crash, ignore.");
-    EXPECT_TRUE(log.Contains("FirebaseCrashlyticsFoldout :: CrashTest"));
+    EXPECT_TRUE(log_.Contains("FirebaseCrashlyticsFoldout :: CrashTest"));
 }
 
 }  // namespace

@@ -21,28 +21,28 @@ public:
     // Becomes ready, as the provider announces it.
     void Start() {
         started = true;
-        providerStarted.Raise();
+        providerStarted_.Raise();
     }
     // Conversion data arrives, or its request fails, as the provider reports them.
     void ReceiveConversionData(AttributionData data) {
         conversionStatus = ConversionStatus::Received;
         conversionData = std::make_shared<const AttributionData>(std::move(data));
-        conversionReceived.Raise(*conversionData);
+        conversionReceived_.Raise(*conversionData);
     }
     void FailConversionData(const std::string& error) {
         conversionStatus = ConversionStatus::Failed;
-        conversionFailed.Raise(error);
+        conversionFailed_.Raise(error);
     }
 
-    bool IsInitialized() const override { return initialized; }
-    void Initialize() override { initialized = true; }
-    void Deinitialize() override { initialized = false; }
+    bool IsInitialized() const override { return initialized_; }
+    void Initialize() override { initialized_ = true; }
+    void Deinitialize() override { initialized_ = false; }
 
-    ::Engine::Event<const AttributionData&>& ConversionDataReceived() override { return conversionReceived; }
-    ::Engine::Event<const std::string&>& ConversionDataFailed() override { return conversionFailed; }
-    ::Engine::Event<const AttributionData&>& DeepLinkDataReceived() override { return deepLinkReceived; }
-    ::Engine::Event<const std::string&>& DeepLinkDataFailed() override { return deepLinkFailed; }
-    ::Engine::Event<>& AttributionProviderStarted() override { return providerStarted; }
+    ::Engine::Event<const AttributionData&>& ConversionDataReceived() override { return conversionReceived_; }
+    ::Engine::Event<const std::string&>& ConversionDataFailed() override { return conversionFailed_; }
+    ::Engine::Event<const AttributionData&>& DeepLinkDataReceived() override { return deepLinkReceived_; }
+    ::Engine::Event<const std::string&>& DeepLinkDataFailed() override { return deepLinkFailed_; }
+    ::Engine::Event<>& AttributionProviderStarted() override { return providerStarted_; }
 
     ConversionStatus ConversionDataStatus() const override { return conversionStatus; }
     bool IsAttributionProviderStarted() const override { return started; }
@@ -60,10 +60,10 @@ public:
     void SetAdditionalData(const AttributionParameters&) override {}
 
 private:
-    bool initialized = true;
-    ::Engine::Event<const AttributionData&> conversionReceived, deepLinkReceived;
-    ::Engine::Event<const std::string&> conversionFailed, deepLinkFailed;
-    ::Engine::Event<> providerStarted;
+    bool initialized_ = true;
+    ::Engine::Event<const AttributionData&> conversionReceived_, deepLinkReceived_;
+    ::Engine::Event<const std::string&> conversionFailed_, deepLinkFailed_;
+    ::Engine::Event<> providerStarted_;
 };
 
 }  // namespace Vantorin::Attribution::Testing

@@ -24,20 +24,20 @@ public:
 
     // Completes the management screen opened last, as the platform would when the user leaves it.
     void AnswerManagement(ConsentViewResult result) {
-        if (!pendingManagement) return;
-        auto pending = std::move(*pendingManagement);
-        pendingManagement.reset();
+        if (!pendingManagement_) return;
+        auto pending = std::move(*pendingManagement_);
+        pendingManagement_.reset();
         pending.TrySetResult(std::move(result));
     }
-    bool ManagementOpen() const { return pendingManagement.has_value(); }
+    bool ManagementOpen() const { return pendingManagement_.has_value(); }
 
-    bool IsInitialized() const override { return initialized; }
-    void Initialize() override { initialized = true; }
-    void Deinitialize() override { initialized = false; }
+    bool IsInitialized() const override { return initialized_; }
+    void Initialize() override { initialized_ = true; }
+    void Deinitialize() override { initialized_ = false; }
 
     ::Engine::Event<ConsentType>& ConsentChanged() override { return changed; }
-    ::Engine::Event<ConsentType, std::string, ConsentStatus>& ConsentStatusChanged() override { return statusChanged; }
-    ::Engine::Event<std::string>& AskForConsentFailed() override { return askFailed; }
+    ::Engine::Event<ConsentType, std::string, ConsentStatus>& ConsentStatusChanged() override { return statusChanged_; }
+    ::Engine::Event<std::string>& AskForConsentFailed() override { return askFailed_; }
     std::vector<Consent> GetConsents(ConsentType type) const override {
         std::vector<Consent> matching;
         for (const auto& record : records)
@@ -56,15 +56,15 @@ public:
     }
     ::Engine::Task<ConsentViewResult> OpenConsentManagementAsync() override {
         ++managementOpens;
-        pendingManagement.emplace();
-        return pendingManagement->Task();
+        pendingManagement_.emplace();
+        return pendingManagement_->Task();
     }
 
 private:
-    bool initialized = true;
-    ::Engine::Event<ConsentType, std::string, ConsentStatus> statusChanged;
-    ::Engine::Event<std::string> askFailed;
-    std::optional<::Engine::TaskCompletionSource<ConsentViewResult>> pendingManagement;
+    bool initialized_ = true;
+    ::Engine::Event<ConsentType, std::string, ConsentStatus> statusChanged_;
+    ::Engine::Event<std::string> askFailed_;
+    std::optional<::Engine::TaskCompletionSource<ConsentViewResult>> pendingManagement_;
 };
 
 }  // namespace Vantorin::Privacy::Testing

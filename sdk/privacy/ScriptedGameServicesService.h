@@ -23,18 +23,18 @@ public:
     // Answers a started sign-in as the platform would.
     void SucceedLogIn() {
         loggedIn = true;
-        logInSuccessful.Raise();
+        logInSuccessful_.Raise();
     }
-    void FailLogIn() { logInFailed.Raise(); }
+    void FailLogIn() { logInFailed_.Raise(); }
 
-    bool IsInitialized() const override { return initialized; }
-    void Initialize() override { initialized = true; }
-    void Deinitialize() override { initialized = false; }
+    bool IsInitialized() const override { return initialized_; }
+    void Initialize() override { initialized_ = true; }
+    void Deinitialize() override { initialized_ = false; }
 
-    ::Engine::Event<>& LogInSuccessful() override { return logInSuccessful; }
-    ::Engine::Event<>& LogInFailed() override { return logInFailed; }
-    ::Engine::Event<>& GetAchievementsSuccessful() override { return getAchievementsSuccessful; }
-    ::Engine::Event<>& GetAchievementsFailed() override { return getAchievementsFailed; }
+    ::Engine::Event<>& LogInSuccessful() override { return logInSuccessful_; }
+    ::Engine::Event<>& LogInFailed() override { return logInFailed_; }
+    ::Engine::Event<>& GetAchievementsSuccessful() override { return getAchievementsSuccessful_; }
+    ::Engine::Event<>& GetAchievementsFailed() override { return getAchievementsFailed_; }
 
     void LogIn() override { ++logIns; }
     bool IsLoggedIn() const override { return loggedIn; }
@@ -53,17 +53,17 @@ public:
     }
     void ResetAchievements() override { reached.clear(); }
     void ShowAchievements() override {
-        if (loggedIn) getAchievementsSuccessful.Raise();
+        if (loggedIn) getAchievementsSuccessful_.Raise();
     }
-    void GetAchievements() override { (loggedIn ? getAchievementsSuccessful : getAchievementsFailed).Raise(); }
+    void GetAchievements() override { (loggedIn ? getAchievementsSuccessful_ : getAchievementsFailed_).Raise(); }
 
     void ReportScore(int, const std::string&) override {}
     void GetWorldRank(const std::string&) override {}
     void ShowLeaderboards(TimeScope) override {}
 
 private:
-    bool initialized = true;
-    ::Engine::Event<> logInSuccessful, logInFailed, getAchievementsSuccessful, getAchievementsFailed;
+    bool initialized_ = true;
+    ::Engine::Event<> logInSuccessful_, logInFailed_, getAchievementsSuccessful_, getAchievementsFailed_;
 };
 
 }  // namespace Vantorin::GameServices::Testing

@@ -16,26 +16,26 @@ public:
     // A new token, as the platform announces it.
     void ReceiveToken(const std::string& newToken) {
         token = newToken;
-        tokenReceived.Raise(newToken);
+        tokenReceived_.Raise(newToken);
     }
 
-    bool IsInitialized() const override { return initialized; }
-    void Initialize() override { initialized = true; }
-    void Deinitialize() override { initialized = false; }
+    bool IsInitialized() const override { return initialized_; }
+    void Initialize() override { initialized_ = true; }
+    void Deinitialize() override { initialized_ = false; }
 
-    ::Engine::Event<const MessageData&>& MessageReceived() override { return messageReceived; }
-    ::Engine::Event<const std::string&>& TokenReceived() override { return tokenReceived; }
-    const MessageData& LastMessageData() const override { return lastMessage; }
+    ::Engine::Event<const MessageData&>& MessageReceived() override { return messageReceived_; }
+    ::Engine::Event<const std::string&>& TokenReceived() override { return tokenReceived_; }
+    const MessageData& LastMessageData() const override { return lastMessage_; }
     void ClearMessages() override {}
     const std::optional<std::string>& PushToken() const override { return token; }
     void FetchMessages() override {}
     void ManualRegisterNotification() override {}
 
 private:
-    bool initialized = true;
-    MessageData lastMessage = std::map<std::string, std::string>{};
-    ::Engine::Event<const MessageData&> messageReceived;
-    ::Engine::Event<const std::string&> tokenReceived;
+    bool initialized_ = true;
+    MessageData lastMessage_ = std::map<std::string, std::string>{};
+    ::Engine::Event<const MessageData&> messageReceived_;
+    ::Engine::Event<const std::string&> tokenReceived_;
 };
 
 }  // namespace Vantorin::Firebase::Testing

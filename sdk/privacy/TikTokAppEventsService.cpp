@@ -34,10 +34,10 @@ const char* ToString(TikTokStandardEventName eventName) {
     return index < std::size(names) ? names[index] : "UNKNOWN";
 }
 
-TikTokAppEventsService::TikTokAppEventsService() : life(std::make_shared<Life>(Life{this})) {}
+TikTokAppEventsService::TikTokAppEventsService() : life_(std::make_shared<Life>(Life{this})) {}
 
 TikTokAppEventsService::~TikTokAppEventsService() {
-    life->service = nullptr;
+    life_->service = nullptr;
     Unsubscribe();
 }
 
@@ -57,7 +57,7 @@ void TikTokAppEventsService::InitializeService() {
         ConfigureAndStartSdk();
         return;
     }
-    const std::weak_ptr<Life> weak = life;
+    const std::weak_ptr<Life> weak = life_;
     remoteConfig->FetchRemoteConfig(
         [weak](const Firebase::RemoteConfigValues& values) {
             if (const auto held = weak.lock(); held && held->service)
@@ -132,10 +132,10 @@ void TikTokAppEventsService::ConfigureAndStartSdk() {
     CreateTikTokConfig(TikTokConfigData{androidAppId, androidAccessToken, androidTikTokAppId, iosAppId, iosAccessToken,
                                         iosTikTokAppId, configNode->enableDebugMode});
     InitializeSdkWhenReady();
-    if (const auto consent = consentService.lock(); consent && !subscribedToConsent) {
+    if (const auto consent = consentService.lock(); consent && !subscribedToConsent_) {
         consent->AskForConsentFailed().Add(this, &TikTokAppEventsService::OnConsentFailed);
         consent->ConsentChanged().Add(this, &TikTokAppEventsService::OnConsentChanged);
-        subscribedToConsent = true;
+        subscribedToConsent_ = true;
     }
 }
 
@@ -145,24 +145,24 @@ void TikTokAppEventsService::InitializeSdkWhenReady() {
     const auto attribution = attributionService.lock();
     if (!attribution || !attribution->IsAttributionProviderStarted()) {
         Log::InfoFormat("{0} :: Waiting for attribution provider to start before initializing SDK.", LogName());
-        if (attribution && !waitingForAttribution) {
+        if (attribution && !waitingForAttribution_) {
             attribution->AttributionProviderStarted().Add(this, &TikTokAppEventsService::OnAttributionProviderStarted);
-            waitingForAttribution = true;
+            waitingForAttribution_ = true;
         }
         return;
     }
     userId = attribution->UniqueDeviceId();
-    if (!sdkInitialized && IsIdfaConsentResolvable()) InitializeSDK();
+    if (!sdkInitialized_ && IsIdfaConsentResolvable()) InitializeSDK();
 }
 
 void TikTokAppEventsService::OnAttributionProviderStarted() {
     Log::InfoFormat("{0} :: {1}", LogName(), "OnAttributionProviderStarted");
     if (const auto attribution = attributionService.lock()) {
         attribution->AttributionProviderStarted().Remove(this, &TikTokAppEventsService::OnAttributionProviderStarted);
-        waitingForAttribution = false;
+        waitingForAttribution_ = false;
         userId = attribution->UniqueDeviceId();
     }
-    if (!sdkInitialized && IsIdfaConsentResolvable()) InitializeSDK();
+    if (!sdkInitialized_ && IsIdfaConsentResolvable()) InitializeSDK();
 }
 
 bool TikTokAppEventsService::IsIdfaConsentResolvable() const {
@@ -188,24 +188,24 @@ bool TikTokAppEventsService::IsIdfaConsentResolvable() const {
 }
 
 void TikTokAppEventsService::InitializeSDK() {
-    if (sdkInitialized) {
+    if (sdkInitialized_) {
         Log::InfoFormat("{0} :: {1}", LogName(), "SDK already initialized. Skipping initialization.");
         return;
     }
     // A second start while the first answer is pending would initialise TikTok's SDK twice.
-    if (initializing) {
+    if (initializing_) {
         Log::InfoFormat("{0} :: {1}", LogName(), "SDK initialization already in progress. Skipping initialization.");
         return;
     }
-    initializing = true;
+    initializing_ = true;
     InitializeSDKNative();
 }
 
 void TikTokAppEventsService::OnSDKInitializationSucceeded() {
     const std::string name = LogName();
     Log::InfoFormat("{0}::SDKInitializationSucceeded", name);
-    initializing = false;
-    sdkInitialized = true;
+    initializing_ = false;
+    sdkInitialized_ = true;
     if (userId.empty()) {
         Log::ErrorFormat("{0} :: {1}", name, "User identifier is null or empty.");
         return;
@@ -220,8 +220,8 @@ void TikTokAppEventsService::OnSDKInitializationSucceeded() {
 void TikTokAppEventsService::OnSDKInitializationFailed(int errorCode, const std::string& errorMessage) {
     const std::string name = LogName();
     Log::ErrorFormat("{0}::SDKInitializationFailed: errorCode={1}, errorMessage={2}", name, errorCode, errorMessage);
-    initializing = false;
-    sdkInitialized = false;
+    initializing_ = false;
+    sdkInitialized_ = false;
     Log::ErrorFormat("{0} :: {1} :: {2}", name, errorCode, errorMessage);
 }
 
@@ -237,7 +237,7 @@ void TikTokAppEventsService::SetLegalConsentStatus(ConsentStatus status) {
 
 void TikTokAppEventsService::ActivateTracking() {
     const std::string name = LogName();
-    if (!sdkInitialized) {
+    if (!sdkInitialized_) {
         Log::ErrorFormat("{0} :: {1} {2}", name, "TikTok App Events SDK is not initialized.", "Can't start tracking.");
         return;
     }
@@ -253,7 +253,7 @@ void TikTokAppEventsService::ActivateTracking() {
 
 void TikTokAppEventsService::DisableTracking() {
     const std::string name = LogName();
-    if (!sdkInitialized) {
+    if (!sdkInitialized_) {
         Log::ErrorFormat("{0} :: {1} {2}", name, "TikTok App Events SDK is not initialized.",
                          "Can't disable tracking.");
         return;
@@ -266,7 +266,7 @@ void TikTokAppEventsService::DisableTracking() {
 
 void TikTokAppEventsService::OnConsentChanged(ConsentType consentType) {
     if (consentType == ConsentType::AdvertisingIdentifier) {
-        if (sdkInitialized || !IsIdfaConsentResolvable()) return;
+        if (sdkInitialized_ || !IsIdfaConsentResolvable()) return;
         const auto attribution = attributionService.lock();
         if (!attribution || !attribution->IsAttributionProviderStarted()) return;
         Log::InfoFormat(
@@ -292,7 +292,7 @@ void TikTokAppEventsService::OnConsentFailed(std::string error) {
 // ---- teardown ----
 
 void TikTokAppEventsService::DeinitializeService() {
-    if (sdkInitialized) Logout();
+    if (sdkInitialized_) Logout();
     Unsubscribe();
 }
 
@@ -301,10 +301,10 @@ void TikTokAppEventsService::Unsubscribe() {
         consent->AskForConsentFailed().Remove(this, &TikTokAppEventsService::OnConsentFailed);
         consent->ConsentChanged().Remove(this, &TikTokAppEventsService::OnConsentChanged);
     }
-    subscribedToConsent = false;
+    subscribedToConsent_ = false;
     if (const auto attribution = attributionService.lock())
         attribution->AttributionProviderStarted().Remove(this, &TikTokAppEventsService::OnAttributionProviderStarted);
-    waitingForAttribution = false;
+    waitingForAttribution_ = false;
 }
 
 }  // namespace Vantorin::TikTokAppEvents

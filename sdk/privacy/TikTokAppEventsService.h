@@ -28,7 +28,7 @@ public:
     TikTokAppEventsService();
     ~TikTokAppEventsService() override;
 
-    bool SdkInitialized() const override { return sdkInitialized; }
+    bool SdkInitialized() const override { return sdkInitialized_; }
 
 protected:
     void InitializeService() override;
@@ -76,11 +76,11 @@ private:
     std::string androidTikTokAppId, androidAccessToken, iosTikTokAppId, iosAccessToken;
     Privacy::ConsentStatus legalConsentStatus = Privacy::ConsentStatus::Unknown;
     std::string userId;
-    bool sdkInitialized = false;
-    bool initializing = false;
-    bool waitingForAttribution = false;
-    bool subscribedToConsent = false;
-    std::shared_ptr<Life> life;
+    bool sdkInitialized_ = false;
+    bool initializing_ = false;
+    bool waitingForAttribution_ = false;
+    bool subscribedToConsent_ = false;
+    std::shared_ptr<Life> life_;
 };
 
 }  // namespace Vantorin::TikTokAppEvents

@@ -62,8 +62,8 @@ std::shared_ptr<UserAgeRangeNativeProxyWrapper> UserAgeRangeNativeProxyWrapper::
 }
 
 UserAgeRangeNativeProxyWrapper& UserAgeRangeConsentView::Wrapper() {
-    if (!wrapper) wrapper = UserAgeRangeNativeProxyWrapper::Create();
-    return *wrapper;
+    if (!wrapper_) wrapper_ = UserAgeRangeNativeProxyWrapper::Create();
+    return *wrapper_;
 }
 
 void UserAgeRangeConsentView::SetUserUnderChildProtection(bool isUnderChildProtection) {

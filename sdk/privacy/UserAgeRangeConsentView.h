@@ -29,7 +29,7 @@ private:
     static ::Engine::Task<ConsentViewResult> Check(std::shared_ptr<UserAgeRangeConsentView> self);
     UserAgeRangeNativeProxyWrapper& Wrapper();
 
-    std::shared_ptr<UserAgeRangeNativeProxyWrapper> wrapper;
+    std::shared_ptr<UserAgeRangeNativeProxyWrapper> wrapper_;
 };
 
 }  // namespace Vantorin::Privacy::UserAgeRange

@@ -3,8 +3,8 @@
 namespace Vantorin::Privacy::UserAgeRange {
 
 UserAgeRangeResult::UserAgeRangeResult(const std::string& statusText)
-    : status(statusText == "Granted"  ? UserAgeRangeStatus::Granted
-             : statusText == "Denied" ? UserAgeRangeStatus::Denied
-                                      : UserAgeRangeStatus::Declined) {}
+    : status_(statusText == "Granted"  ? UserAgeRangeStatus::Granted
+              : statusText == "Denied" ? UserAgeRangeStatus::Denied
+                                       : UserAgeRangeStatus::Declined) {}
 
 }  // namespace Vantorin::Privacy::UserAgeRange

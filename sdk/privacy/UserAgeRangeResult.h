@@ -10,14 +10,14 @@ enum class UserAgeRangeStatus : std::int32_t { Granted = 0, Denied = 1, Declined
 
 class UserAgeRangeResult {
 public:
-    explicit UserAgeRangeResult(UserAgeRangeStatus status) : status(status) {}
+    explicit UserAgeRangeResult(UserAgeRangeStatus status) : status_(status) {}
     // "Granted" and "Denied" exactly (case matters); any other text is Declined.
     explicit UserAgeRangeResult(const std::string& statusText);
 
-    UserAgeRangeStatus Status() const { return status; }
+    UserAgeRangeStatus Status() const { return status_; }
 
 private:
-    UserAgeRangeStatus status;
+    UserAgeRangeStatus status_;
 };
 
 }  // namespace Vantorin::Privacy::UserAgeRange

@@ -23,8 +23,8 @@ std::shared_ptr<UsercentricsNativeProxyWrapper> UsercentricsNativeProxyWrapper::
 // ---- consent view ----
 
 UsercentricsNativeProxyWrapper& UsercentricsConsentView::Wrapper() {
-    if (!wrapper) wrapper = UsercentricsNativeProxyWrapper::Create();
-    return *wrapper;
+    if (!wrapper_) wrapper_ = UsercentricsNativeProxyWrapper::Create();
+    return *wrapper_;
 }
 
 void UsercentricsConsentView::SetUserUnderChildProtection(bool isUnderChildProtection) {
@@ -69,7 +69,7 @@ void UsercentricsConsentView::ResetRuleSet() {
                                                                      Layer layer) {
     const bool first = layer == Layer::First;
     Log::InfoFormat(first ? "{0}::Show" : "{0}::ShowConsentManagement", ViewName);
-    if (self->pendingRequest) {
+    if (self->pendingRequest_) {
         if (first) {
             Log::Error(
                 "UsercentricsConsentView is unable to show consent view, this instance is already busy showing another "
@@ -94,15 +94,15 @@ void UsercentricsConsentView::ResetRuleSet() {
         else
             self->Wrapper().ShowSecondLayer(std::move(answered));
     }
-    self->pendingRequest = answer;
+    self->pendingRequest_ = answer;
     std::optional<ConsentViewResult> result;
     try {
         result = co_await answer;
     } catch (...) {
-        self->pendingRequest.reset();
+        self->pendingRequest_.reset();
         throw;
     }
-    self->pendingRequest.reset();
+    self->pendingRequest_.reset();
     co_return std::move(*result);
 }
 

@@ -31,9 +31,9 @@ private:
     static ::Engine::Task<ConsentViewResult> ShowLayer(std::shared_ptr<UsercentricsConsentView> self, Layer layer);
     UsercentricsNativeProxyWrapper& Wrapper();
 
-    std::shared_ptr<UsercentricsNativeProxyWrapper> wrapper;
+    std::shared_ptr<UsercentricsNativeProxyWrapper> wrapper_;
     // The answer being waited for; only the platform's side can complete it.
-    std::optional<::Engine::Task<ConsentViewResult>> pendingRequest;
+    std::optional<::Engine::Task<ConsentViewResult>> pendingRequest_;
 };
 
 // Where the user is, as the consent-management platform tells it: asked once per process, then the

@@ -35,83 +35,83 @@ protected:
         WaitingScreenLink::Bind(
             [](const void* holder) { waitingCalls.push_back(holder == facadeHolder ? "show" : "show?"); },
             [](const void* holder) { waitingCalls.push_back(holder == facadeHolder ? "hide" : "hide?"); });
-        Vantorin::Core::SetServices({service});
-        ads = &host.CreateObject("Ads").AddComponent<AdsManager>();
-        facadeHolder = ads;
-        ads->bannersEnabled = true;
-        ads->Init();
+        Vantorin::Core::SetServices({service_});
+        ads_ = &host_.CreateObject("Ads").AddComponent<AdsManager>();
+        facadeHolder = ads_;
+        ads_->bannersEnabled = true;
+        ads_->Init();
     }
     void TearDown() override {
         Vantorin::Core::ClearServices();
         WaitingScreenLink::Unbind();
     }
     AdsManager::Action Note(std::string text) {
-        return [this, text] { calls.push_back(text); };
+        return [this, text] { calls_.push_back(text); };
     }
 
-    TestHost host;
-    std::shared_ptr<ScriptedAdsService> service = std::make_shared<ScriptedAdsService>();
-    AdsManager* ads = nullptr;
-    std::vector<std::string> calls;
+    TestHost host_;
+    std::shared_ptr<ScriptedAdsService> service_ = std::make_shared<ScriptedAdsService>();
+    AdsManager* ads_ = nullptr;
+    std::vector<std::string> calls_;
 };
 
 TEST_F(AdsFacadeTest, InterstitialCallbacksBelongToTheLatestRequestAndEachResultClearsOnlyItsOwn) {
-    auto& unit = *service->interstitial;
-    EXPECT_TRUE(ads->ShowInterstitial(Note("fail 1"), Note("done 1")));
-    EXPECT_TRUE(ads->ShowInterstitial(Note("fail 2"), Note("done 2")));
+    auto& unit = *service_->interstitial;
+    EXPECT_TRUE(ads_->ShowInterstitial(Note("fail 1"), Note("done 1")));
+    EXPECT_TRUE(ads_->ShowInterstitial(Note("fail 2"), Note("done 2")));
     EXPECT_EQ(unit.shows, 2);
     unit.Fail();
     unit.Fail();  // the fail callback was cleared
     unit.Finish();
     unit.Finish();
-    EXPECT_THAT(calls, ElementsAre("fail 2", "done 2"));
+    EXPECT_THAT(calls_, ElementsAre("fail 2", "done 2"));
 }
 
 TEST_F(AdsFacadeTest, AnInterstitialThatIsNotReadyIsPreparedThenShownWhateverThePreparationSaid) {
-    auto& unit = *service->interstitial;
+    auto& unit = *service_->interstitial;
     unit.ready = false;
     for (bool answer : {false, true}) {
         unit.prepareAnswer = answer;
         const int before = unit.shows;
-        EXPECT_TRUE(ads->ShowInterstitial(nullptr, nullptr));
+        EXPECT_TRUE(ads_->ShowInterstitial(nullptr, nullptr));
         EXPECT_EQ(unit.shows, before + 1);
     }
     EXPECT_EQ(unit.prepares, 2);
 }
 
 TEST_F(AdsFacadeTest, RewardedResultsRunOneCallbackAndClearBoth) {
-    auto& unit = *service->rewarded;
+    auto& unit = *service_->rewarded;
     LogCapture log;
-    EXPECT_TRUE(ads->ShowRewarded(Note("fail"), Note("done")));
+    EXPECT_TRUE(ads_->ShowRewarded(Note("fail"), Note("done")));
     EXPECT_EQ(unit.shows, 1);
     unit.Finish(true);
     EXPECT_TRUE(log.Contains("Rewarded Success"));
-    EXPECT_TRUE(ads->ShowRewarded(Note("fail"), Note("done")));
+    EXPECT_TRUE(ads_->ShowRewarded(Note("fail"), Note("done")));
     unit.Finish(false);
     unit.Fail();  // nothing left to run
-    EXPECT_THAT(calls, ElementsAre("done", "fail"));
+    EXPECT_THAT(calls_, ElementsAre("done", "fail"));
     EXPECT_EQ(log.Count("Rewarded Fail"), 2);
-    EXPECT_TRUE(ads->ShowRewarded(Note("fail"), Note("done")));
+    EXPECT_TRUE(ads_->ShowRewarded(Note("fail"), Note("done")));
     unit.Fail();
-    EXPECT_THAT(calls, ElementsAre("done", "fail", "fail"));
+    EXPECT_THAT(calls_, ElementsAre("done", "fail", "fail"));
 }
 
 TEST_F(AdsFacadeTest, TheBannerShowsOnlyWhenEnabledAndHides) {
-    EXPECT_TRUE(ads->ShowBanner());
-    ads->bannersEnabled = false;
-    EXPECT_FALSE(ads->ShowBanner());
-    ads->HideBanner();
-    EXPECT_EQ(service->banner->shows, 1);
-    EXPECT_EQ(service->banner->hides, 1);
+    EXPECT_TRUE(ads_->ShowBanner());
+    ads_->bannersEnabled = false;
+    EXPECT_FALSE(ads_->ShowBanner());
+    ads_->HideBanner();
+    EXPECT_EQ(service_->banner->shows, 1);
+    EXPECT_EQ(service_->banner->hides, 1);
 }
 
 TEST_F(AdsFacadeTest, AFullscreenAdHoldsTheWaitingScreenUntilItEndsOrTheFacadeGoes) {
-    service->fullscreen.Raise(true);
-    service->fullscreen.Raise(false);
-    service->fullscreen.Raise(true);
-    Engine::Object::Destroy(&ads->sceneObject());
-    host.Step();
-    service->fullscreen.Raise(false);  // the destroyed facade no longer listens
+    service_->fullscreen.Raise(true);
+    service_->fullscreen.Raise(false);
+    service_->fullscreen.Raise(true);
+    Engine::Object::Destroy(&ads_->sceneObject());
+    host_.Step();
+    service_->fullscreen.Raise(false);  // the destroyed facade no longer listens
     EXPECT_THAT(waitingCalls, ElementsAre("show", "hide", "show", "hide"));
 }
 
@@ -147,10 +147,10 @@ TEST(AdsFacade, MissingServiceOrUnitsWarnAndTakeTheNoUnitPaths) {
 }
 
 TEST_F(AdsFacadeTest, TheDevelopmentShortcutRewardsAtOnceWithoutAShow) {
-    ads->developmentRunShortcut = true;
-    EXPECT_TRUE(ads->ShowRewarded(Note("fail"), Note("done")));
-    EXPECT_EQ(service->rewarded->shows, 0);
-    EXPECT_THAT(calls, ElementsAre("done"));
+    ads_->developmentRunShortcut = true;
+    EXPECT_TRUE(ads_->ShowRewarded(Note("fail"), Note("done")));
+    EXPECT_EQ(service_->rewarded->shows, 0);
+    EXPECT_THAT(calls_, ElementsAre("done"));
 }
 
 TEST(AdsContracts, UnitsAreFoundByTheirResultInterfaceAndOnlyAsTheirOwnContract) {

@@ -25,30 +25,30 @@ class FennetAdsProviderTest : public Fennet::Testing::FennetTest {
 protected:
     void SetUp() override {
         FennetTest::SetUp();
-        server.server().Get(R"(/([^/]+)/config.json)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(mutex);
-            requestedKeys.push_back(req.matches[1]);
-            res.set_content(configText, "application/json");
+        server_.server().Get(R"(/([^/]+)/config.json)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            requestedKeys_.push_back(req.matches[1]);
+            res.set_content(configText_, "application/json");
         });
-        server.server().Get("/files/still.png", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string(stillImage.begin(), stillImage.end()), "image/png");
+        server_.server().Get("/files/still.png", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(stillImage_.begin(), stillImage_.end()), "image/png");
         });
-        server.Start();
-        Fennet::SetEndpointsForTests(server.Url("/{0}/config.json"), server.Url("/{0}"));
+        server_.Start();
+        Fennet::SetEndpointsForTests(server_.Url("/{0}/config.json"), server_.Url("/{0}"));
         Engine::Render::Texture2D still(4, 3);
-        stillImage = still.EncodeToPNG();
+        stillImage_ = still.EncodeToPNG();
     }
 
     std::vector<std::string> RequestedKeys() {
-        std::lock_guard lock(mutex);
-        return requestedKeys;
+        std::lock_guard lock(mutex_);
+        return requestedKeys_;
     }
 
-    Engine::Testing::LocalHttpServer server;
-    std::mutex mutex;
-    std::vector<std::string> requestedKeys;
-    std::vector<std::uint8_t> stillImage;
-    std::string configText = R"({"app_id": "tollmere", "config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1",
+    Engine::Testing::LocalHttpServer server_;
+    std::mutex mutex_;
+    std::vector<std::string> requestedKeys_;
+    std::vector<std::uint8_t> stillImage_;
+    std::string configText_ = R"({"app_id": "tollmere", "config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1",
         "networks": [
             {"network_id": "1", "type_id": "10", "network_iid": "applovin_maxsdk", "type_iid": "interstitial", "weight": "1"},
             {"network_id": "1", "type_id": "20", "network_iid": "applovin_maxsdk", "type_iid": "video", "weight": "1"}
@@ -61,10 +61,10 @@ protected:
         ],
         "meta": [{"key": "interstitial_first_boot", "value": "600"}]
     })";
-    int completed = 0;
-    int failed = 0;
-    AdsProvider::Action onComplete = [this] { ++completed; };
-    AdsProvider::Action onFail = [this] { ++failed; };
+    int completed_ = 0;
+    int failed_ = 0;
+    AdsProvider::Action onComplete_ = [this] { ++completed_; };
+    AdsProvider::Action onFail_ = [this] { ++failed_; };
 };
 
 TEST_F(FennetAdsProviderTest, InitGivesTheMaxIdsRegistersTheNetworkAndCompletesWithTheSdk) {
@@ -81,22 +81,22 @@ TEST_F(FennetAdsProviderTest, InitGivesTheMaxIdsRegistersTheNetworkAndCompletesW
     ASSERT_EQ(FennetAdsManager::IdMap().count("applovin_maxsdk"), 1u);
     EXPECT_EQ(FennetAdsManager::IdMap().at("applovin_maxsdk"),
               Engine::TypeRegistry::Instance().FindByFullName(AdsNetworkApplovinMaxSdk::FullTypeName));
-    ASSERT_TRUE(StepUntil(host, [&] { return initialized > 0; }));
+    ASSERT_TRUE(StepUntil(host_, [&] { return initialized > 0; }));
     EXPECT_EQ(initialized, 1);
     EXPECT_THAT(RequestedKeys(), ::testing::ElementsAre("key-1"));
     EXPECT_FALSE(Fennet::DebugMode());
 
     // A failed start-up completes the provider too.
     Fennet::ResetForTests();
-    Fennet::SetEndpointsForTests(server.Url("/{0}/config.json"), server.Url("/{0}"));
-    configText = "not json";
+    Fennet::SetEndpointsForTests(server_.Url("/{0}/config.json"), server_.Url("/{0}"));
+    configText_ = "not json";
     FennetAdsProvider second;
     second.enableApplovinMaxSdk = false;
     int secondInitialized = 0;
     second.Init([&secondInitialized] { ++secondInitialized; });
     EXPECT_EQ(FennetAdsManager::IdMap().count("applovin_maxsdk"), 0u) << "MAX left out";
     EXPECT_EQ(AdsNetworkApplovinMaxSdk::AdUnitId(AdsUnits::Interstitial), "_interstitial_unit_");
-    ASSERT_TRUE(StepUntil(host, [&] { return secondInitialized > 0; }));
+    ASSERT_TRUE(StepUntil(host_, [&] { return secondInitialized > 0; }));
 }
 
 TEST_F(FennetAdsProviderTest, ConsentGoesToMaxOnlyWhenItIsEnabled) {
@@ -115,28 +115,28 @@ TEST_F(FennetAdsProviderTest, TheWholeSdkShowsAdsThroughMaxAndOffersThePromotion
     FennetAdsProvider provider;
     bool initialized = false;
     provider.Init([&initialized] { initialized = true; });
-    ASSERT_TRUE(StepUntil(host, [&] { return initialized && Fennet::CrossPromoInitialized(); }));
-    ASSERT_TRUE(host.StepUntil([] { return MaxSdk::IsInterstitialReady("placeholder-max-interstitial-unit"); }));
+    ASSERT_TRUE(StepUntil(host_, [&] { return initialized && Fennet::CrossPromoInitialized(); }));
+    ASSERT_TRUE(host_.StepUntil([] { return MaxSdk::IsInterstitialReady("placeholder-max-interstitial-unit"); }));
     ASSERT_TRUE(Fennet::IsAdNetworkSupported("applovin_maxsdk"));
     ASSERT_TRUE(Fennet::IsAdTypeSupported("interstitial"));
     ASSERT_TRUE(Fennet::IsAdTypeSupported("video"));
     provider.UpdateConsent(true);
 
-    EXPECT_FALSE(provider.ShowInterstitial(onFail, onComplete)) << "not before the first-boot time";
-    EXPECT_EQ(failed, 1);
+    EXPECT_FALSE(provider.ShowInterstitial(onFail_, onComplete_)) << "not before the first-boot time";
+    EXPECT_EQ(failed_, 1);
     EXPECT_EQ(FennetAdsManager::NextInterstitialsTimesMap().count("gameover"), 1u) << "asked for the location gameover";
-    host.StepSeconds(600, 0.25f);
-    logs.Clear();
-    EXPECT_TRUE(provider.ShowInterstitial(onFail, onComplete)) << ::testing::PrintToString(logs.messages());
+    host_.StepSeconds(600, 0.25f);
+    logs_.Clear();
+    EXPECT_TRUE(provider.ShowInterstitial(onFail_, onComplete_)) << ::testing::PrintToString(logs_.messages());
     EXPECT_EQ(MaxSdk::CountCalls("ShowInterstitial(placeholder-max-interstitial-unit)"), 1);
-    host.Step(2);
-    EXPECT_EQ(completed, 1);
+    host_.Step(2);
+    EXPECT_EQ(completed_, 1);
 
-    ASSERT_TRUE(host.StepUntil([] { return MaxSdk::IsRewardedAdReady("placeholder-max-rewarded-unit"); }));
-    EXPECT_TRUE(provider.ShowRewarded(onFail, onComplete));
-    host.Step(2);
-    EXPECT_EQ(completed, 2);
-    EXPECT_EQ(failed, 1);
+    ASSERT_TRUE(host_.StepUntil([] { return MaxSdk::IsRewardedAdReady("placeholder-max-rewarded-unit"); }));
+    EXPECT_TRUE(provider.ShowRewarded(onFail_, onComplete_));
+    host_.Step(2);
+    EXPECT_EQ(completed_, 2);
+    EXPECT_EQ(failed_, 1);
 
     EXPECT_TRUE(provider.ShowBanner());
     EXPECT_TRUE(MaxSdk::BannerOf("placeholder-max-banner-unit").visible);

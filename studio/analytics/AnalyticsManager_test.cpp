@@ -100,17 +100,17 @@ protected:
         Services::FacebookPlugin::Reset();
         Services::TenjinPlugin::Reset();
         Engine::Application::SetPlatform(Engine::DevicePlatform::Android);
-        tenjin->AndroidSdkKey = "android-key";
-        tenjin->IosSdkKey = "ios-key";
+        tenjin_->AndroidSdkKey = "android-key";
+        tenjin_->IosSdkKey = "ios-key";
         for (VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings* s :
              std::initializer_list<VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings*>{
-                 ga.get(), facebook.get(), engine.get(), tenjin.get()}) {
+                 ga_.get(), facebook_.get(), engine_.get(), tenjin_.get()}) {
             s->CommonEventsLog = true;
             s->AdsEventsLog = true;
         }
-        manager = &host.CreateObject("Analytics").AddComponent<AnalyticsManager>();
-        manager->debugType = VorlGames::Common::LogTypes::Build;
-        manager->plugins = {ga, facebook, engine, tenjin};
+        manager_ = &host_.CreateObject("Analytics").AddComponent<AnalyticsManager>();
+        manager_->debugType = VorlGames::Common::LogTypes::Build;
+        manager_->plugins = {ga_, facebook_, engine_, tenjin_};
     }
     void TearDown() override {
         Engine::Application::SetPlatform(Engine::DevicePlatform::Desktop);
@@ -118,27 +118,28 @@ protected:
     }
     static const std::vector<std::string>& Tenjin() { return Services::TenjinPlugin::Record().Calls(); }
 
-    TestHost host;
-    std::shared_ptr<GameAnalytics::GameAnalyticsSettings> ga = std::make_shared<GameAnalytics::GameAnalyticsSettings>();
-    std::shared_ptr<Facebook::FacebookSettings> facebook = std::make_shared<Facebook::FacebookSettings>();
-    std::shared_ptr<EngineService::EngineSettings> engine = std::make_shared<EngineService::EngineSettings>();
-    std::shared_ptr<Tenjin::TenjinSettings> tenjin = std::make_shared<Tenjin::TenjinSettings>();
-    AnalyticsManager* manager = nullptr;
+    TestHost host_;
+    std::shared_ptr<GameAnalytics::GameAnalyticsSettings> ga_ =
+        std::make_shared<GameAnalytics::GameAnalyticsSettings>();
+    std::shared_ptr<Facebook::FacebookSettings> facebook_ = std::make_shared<Facebook::FacebookSettings>();
+    std::shared_ptr<EngineService::EngineSettings> engine_ = std::make_shared<EngineService::EngineSettings>();
+    std::shared_ptr<Tenjin::TenjinSettings> tenjin_ = std::make_shared<Tenjin::TenjinSettings>();
+    AnalyticsManager* manager_ = nullptr;
 };
 
 TEST_F(PluginsTest, EventsReachEachServiceInItsOwnFormAndAdEventsOnlyGameAnalytics) {
-    manager->Initialize();
-    manager->UpdateConsent(true);
+    manager_->Initialize();
+    manager_->UpdateConsent(true);
     LogCapture log;
-    manager->LogEvent("plain");
-    manager->LogEvent("with", {{"a", 1}, {"b", 2}});
-    manager->LogEvent("empty", {});
+    manager_->LogEvent("plain");
+    manager_->LogEvent("with", {{"a", 1}, {"b", 2}});
+    manager_->LogEvent("empty", {});
     EXPECT_TRUE(log.Contains("Log event: with\nparameters: \nKey: a, Value: 1\nKey: b, Value: 2\n"));
-    manager->LogRewardedAdShowFailureEvent("SHIPMENT_DOUBLE_REWARD");
-    manager->LogRewardedAdShowSuccessEvent("s2");
-    manager->LogRewardedAdRewardReceivedEvent("s3");
-    manager->LogInterstitialAdShowFailureEvent("s4");
-    manager->LogInterstitialShowSuccessEvent("s5");
+    manager_->LogRewardedAdShowFailureEvent("SHIPMENT_DOUBLE_REWARD");
+    manager_->LogRewardedAdShowSuccessEvent("s2");
+    manager_->LogRewardedAdRewardReceivedEvent("s3");
+    manager_->LogInterstitialAdShowFailureEvent("s4");
+    manager_->LogInterstitialShowSuccessEvent("s5");
 
     EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(),
                 ElementsAre("Initialize", "SetEnabledEventSubmission True", "NewDesignEvent plain",
@@ -159,11 +160,11 @@ TEST_F(PluginsTest, EventsReachEachServiceInItsOwnFormAndAdEventsOnlyGameAnalyti
 }
 
 TEST_F(PluginsTest, APluginWithAdEventsOnlyGetsNoNamedEvents) {
-    ga->CommonEventsLog = false;
-    manager->Initialize();
+    ga_->CommonEventsLog = false;
+    manager_->Initialize();
     Services::GameAnalyticsPlugin::Record().Clear();
-    manager->LogEvent("plain");
-    manager->LogInterstitialShowSuccessEvent("s");
+    manager_->LogEvent("plain");
+    manager_->LogInterstitialShowSuccessEvent("s");
     EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(), ElementsAre("NewAdEvent Show Interstitial N/A s"));
 }
 
@@ -172,14 +173,14 @@ TEST_F(PluginsTest, APluginThatCannotStartIsLeftOutAndTheOthersWork) {
     public:
         std::unique_ptr<AnalyticsLogger> CreateLogger() override { throw std::runtime_error("no plug-in"); }
     };
-    manager->plugins = {std::make_shared<BrokenSettings>(), engine, tenjin};
+    manager_->plugins = {std::make_shared<BrokenSettings>(), engine_, tenjin_};
     LogCapture log;
-    manager->Initialize();
+    manager_->Initialize();
     EXPECT_EQ(log.Count(Engine::LogType::Exception), 1);
     EXPECT_TRUE(log.Contains("Found 2 loggers.\nEngineAnalytics\nTenjinAnalytics"));
-    manager->LogEvent("after");
+    manager_->LogEvent("after");
     EXPECT_EQ(Services::EngineAnalyticsPlugin::Record().Calls().back(), "CustomEvent after");
-    manager->ReportTenjinCVOnFirstGameRun();  // the Tenjin logger was still found
+    manager_->ReportTenjinCVOnFirstGameRun();  // the Tenjin logger was still found
     EXPECT_TRUE(log.Contains("Updated conversion value: 1 low"));
 }
 
@@ -208,15 +209,15 @@ TEST_F(PluginsTest, APluginThatThrowsInAnyCallCostsTheOthersNothing) {
             return std::make_unique<ThrowingLogger>(shared_from_this());
         }
     };
-    manager->plugins = {std::make_shared<ThrowingSettings>(), ga, engine, tenjin};
-    manager->Initialize();
+    manager_->plugins = {std::make_shared<ThrowingSettings>(), ga_, engine_, tenjin_};
+    manager_->Initialize();
     LogCapture log;
-    manager->UpdateConsent(true);
+    manager_->UpdateConsent(true);
     Engine::Application::SetPaused(true);
     Engine::Application::SetPaused(false);
-    manager->LogEvent("plain");
-    manager->LogInterstitialShowSuccessEvent("s");
-    manager->ReportTenjinCVOnFirstGameRun();
+    manager_->LogEvent("plain");
+    manager_->LogInterstitialShowSuccessEvent("s");
+    manager_->ReportTenjinCVOnFirstGameRun();
 
     EXPECT_EQ(log.Count(Engine::LogType::Error), 5) << "consent, pause, resume, the event and the ad event";
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Analytics plug-in ThrowingLogger failed: "));
@@ -230,8 +231,8 @@ TEST_F(PluginsTest, APluginThatThrowsInAnyCallCostsTheOthersNothing) {
 
 TEST_F(PluginsTest, FacebookConsentBeforeItsInitialisationCompletedInitialisesAgain) {
     Services::FacebookPlugin::HoldInitCompletion(true);
-    manager->Initialize();
-    manager->UpdateConsent(true);
+    manager_->Initialize();
+    manager_->UpdateConsent(true);
     Services::FacebookPlugin::CompleteInit();
     Engine::Application::SetPaused(true);
     Engine::Application::SetPaused(false);
@@ -241,29 +242,29 @@ TEST_F(PluginsTest, FacebookConsentBeforeItsInitialisationCompletedInitialisesAg
 }
 
 TEST_F(PluginsTest, TenjinConnectsOnEachConsentChangeAndResumeWithTheStoreOfThePlatform) {
-    manager->plugins = {tenjin};
+    manager_->plugins = {tenjin_};
     Engine::Application::SetPlatform(Engine::DevicePlatform::iOS);
-    manager->Initialize();
-    manager->UpdateConsent(false);
+    manager_->Initialize();
+    manager_->UpdateConsent(false);
     Engine::Application::SetPaused(true);
     Engine::Application::SetPaused(false);
     EXPECT_THAT(Tenjin(), ElementsAre("OptIn", "SetAppStoreType other", "OptOutParams imei", "Connect",   //
                                       "OptOut", "SetAppStoreType other", "OptOutParams imei", "Connect",  //
                                       "OptOut", "SetAppStoreType other", "OptOutParams imei", "Connect"));
 
-    tenjin->IosSdkKey.clear();  // no key: no instance
+    tenjin_->IosSdkKey.clear();  // no key: no instance
     LogCapture log;
-    manager->Initialize();
-    manager->LogEvent("lost");
+    manager_->Initialize();
+    manager_->LogEvent("lost");
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "Failed to connect Tenjin"));
     EXPECT_EQ(Tenjin().size(), 12u);
 }
 
 TEST_F(PluginsTest, ConversionValuesFollowTheStoredValue) {
-    host.CreateObject("none");
+    host_.CreateObject("none");
     LogCapture log;
-    manager->Initialize();
-    manager->ReportTenjinCVOnFirstGameRun();
+    manager_->Initialize();
+    manager_->ReportTenjinCVOnFirstGameRun();
     EXPECT_EQ(Tenjin::TenjinAnalytics::GetCV(), 1);
     EXPECT_TRUE(log.Contains("Updated conversion value: 0 low"));
     EXPECT_TRUE(log.Contains("Updated conversion value: 1 low"));
@@ -275,7 +276,7 @@ TEST_F(PluginsTest, ConversionValuesFollowTheStoredValue) {
     for (auto [stored, reported] : {Case{1, true}, Case{0, true}, Case{2, false}, Case{7, false}}) {
         Tenjin::TenjinAnalytics::SetCV(stored);
         Services::TenjinPlugin::Record().Clear();
-        manager->ReportTenjinCVOnOtherGameRun();
+        manager_->ReportTenjinCVOnOtherGameRun();
         EXPECT_EQ(Tenjin().size(), reported ? 1u : 0u) << stored;
         if (reported) {
             EXPECT_EQ(Tenjin().front(), Engine::Format("UpdatePostbackConversionValue {0} low", stored));
@@ -294,28 +295,28 @@ TEST_F(PluginsTest, ConversionValuesFollowTheStoredValue) {
 }
 
 TEST_F(PluginsTest, WithoutTenjinNeitherReportDoesAnything) {
-    manager->plugins = {ga};
-    manager->Initialize();
+    manager_->plugins = {ga_};
+    manager_->Initialize();
     Engine::Storage::Preferences::DeleteKey("tenjin_cv");
-    manager->ReportTenjinCVOnFirstGameRun();
-    manager->ReportTenjinCVOnOtherGameRun();
+    manager_->ReportTenjinCVOnFirstGameRun();
+    manager_->ReportTenjinCVOnOtherGameRun();
     EXPECT_FALSE(Engine::Storage::Preferences::HasKey("tenjin_cv"));
 }
 
 // ---- the sample tester ----
 
 TEST_F(PluginsTest, TheSampleSendsByKeyInTableOrderAndByItsButtons) {
-    manager->plugins = {engine, tenjin};
-    auto& tester = host.CreateObject("Tester").AddComponent<AnalyticsTester>();
-    tester.analyticsManager = manager;
-    host.Step();  // Start initialises the manager
-    ASSERT_TRUE(manager->IsInitialized());
+    manager_->plugins = {engine_, tenjin_};
+    auto& tester = host_.CreateObject("Tester").AddComponent<AnalyticsTester>();
+    tester.analyticsManager = manager_;
+    host_.Step();  // Start initialises the manager
+    ASSERT_TRUE(manager_->IsInitialized());
     Services::EngineAnalyticsPlugin::Record().Clear();
     Services::TenjinPlugin::Record().Clear();
 
     Engine::Input::InputInjection::Key("2", true);
     Engine::Input::InputInjection::Key("1", true);
-    host.Step();
+    host_.Step();
     EXPECT_THAT(
         Services::EngineAnalyticsPlugin::Record().Calls(),
         ElementsAre(
@@ -337,9 +338,9 @@ TEST_F(PluginsTest, TheSampleSendsByKeyInTableOrderAndByItsButtons) {
     }
     LogCapture log;
     Engine::UI::ImmediateGui::QueueClick({50 + 200, 50 + 125 * 4 + 50});  // centre of the rewarded failure button
-    host.Step();
+    host_.Step();
     Engine::UI::ImmediateGui::QueueClick({500, 50 + 125 * 4 + 50});  // beside it
-    host.Step();
+    host_.Step();
     int failures = 0;
     for (const auto& line : log.messages())
         failures += line.ends_with("Log Rewarded Video Failure: This is test rewarded show ad failure event");

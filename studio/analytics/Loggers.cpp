@@ -108,9 +108,9 @@ std::unique_ptr<AnalyticsLogger> TenjinSettings::CreateLogger() {
 }
 
 const TenjinSettings* TenjinAnalytics::GetSettings() {
-    if (!settingsTaken) {
+    if (!settingsTaken_) {
         settings = dynamic_cast<const TenjinSettings*>(Settings.get());
-        settingsTaken = true;
+        settingsTaken_ = true;
     }
     return settings;
 }

@@ -110,7 +110,7 @@ private:
 
     bool lastConsent = true;
     const TenjinSettings* settings = nullptr;
-    bool settingsTaken = false;
+    bool settingsTaken_ = false;
 };
 }  // namespace Tenjin
 

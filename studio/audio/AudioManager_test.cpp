@@ -38,40 +38,42 @@ class AudioManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::ObjectBuildScope scope;
-        auto& object = host.CreateObject("Audio");
-        manager = &object.AddComponent<AudioManager>();
-        manager->defaultMusicCategory = &music;
-        manager->defaultOneShotSfxCategory = &sfx;
-        manager->channels.resize(3);
-        manager->channels[0].category = &music;
-        manager->channels[1].category = &sfx;
-        manager->channels[2].category = &sfx;
+        auto& object = host_.CreateObject("Audio");
+        manager_ = &object.AddComponent<AudioManager>();
+        manager_->defaultMusicCategory = &music_;
+        manager_->defaultOneShotSfxCategory = &sfx_;
+        manager_->channels.resize(3);
+        manager_->channels[0].category = &music_;
+        manager_->channels[1].category = &sfx_;
+        manager_->channels[2].category = &sfx_;
     }
 
-    Engine::Audio::AudioSource& Source(int index) { return *manager->channels[static_cast<std::size_t>(index)].source; }
+    Engine::Audio::AudioSource& Source(int index) {
+        return *manager_->channels[static_cast<std::size_t>(index)].source;
+    }
 
-    AudioCategory music{"Music"};
-    AudioCategory sfx{"Sfx"};
-    AudioCategory loops{"Loops"};
-    Engine::Testing::TestHost host;
-    AudioManager* manager = nullptr;
+    AudioCategory music_{"Music"};
+    AudioCategory sfx_{"Sfx"};
+    AudioCategory loops_{"Loops"};
+    Engine::Testing::TestHost host_;
+    AudioManager* manager_ = nullptr;
 };
 
 TEST_F(AudioManagerTest, ChannelsGetSourcesAndTheFirstOfACategoryAnswers) {
-    EXPECT_EQ(AudioManager::Instance(), manager);
-    ASSERT_TRUE(manager->channels[2].source);
-    EXPECT_EQ(manager->transform().childCount(), 3);
-    EXPECT_EQ(manager->transform().GetChild(0)->name(), "Music");
+    EXPECT_EQ(AudioManager::Instance(), manager_);
+    ASSERT_TRUE(manager_->channels[2].source);
+    EXPECT_EQ(manager_->transform().childCount(), 3);
+    EXPECT_EQ(manager_->transform().GetChild(0)->name(), "Music");
     // Each channel's object carries exactly its own engine source, silent until asked.
     for (int i = 0; i < 3; ++i) {
-        Engine::SceneObject& child = manager->transform().GetChild(i)->sceneObject();
+        Engine::SceneObject& child = manager_->transform().GetChild(i)->sceneObject();
         EXPECT_EQ(child.GetComponents<Engine::Audio::AudioSource>().size(), 1u);
         EXPECT_EQ(child.GetComponent<Engine::Audio::AudioSource>(), &Source(i));
     }
     EXPECT_FALSE(Source(0).loop);
     EXPECT_FALSE(Source(0).playOnAwake);
 
-    manager->PlaySfx(MakeSound("click", 0.5f));
+    manager_->PlaySfx(MakeSound("click", 0.5f));
     ASSERT_EQ(Source(1).oneShots().size(), 1u);
     EXPECT_EQ(Source(1).oneShots().back().clip->name(), "click");
     EXPECT_FLOAT_EQ(Source(1).oneShots().back().volumeScale, 0.5f);
@@ -80,14 +82,14 @@ TEST_F(AudioManagerTest, ChannelsGetSourcesAndTheFirstOfACategoryAnswers) {
 
 TEST_F(AudioManagerTest, MissingChannelOrSoundOnlyWarns) {
     LogCapture log;
-    manager->PlaySfxLoop(MakeSound("engine"), nullptr);
+    manager_->PlaySfxLoop(MakeSound("engine"), nullptr);
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "Not found existing audio channel for category "));
-    manager->SetVolume(0.3f, &loops);
+    manager_->SetVolume(0.3f, &loops_);
     EXPECT_EQ(log.Count("Not found existing audio channel for category Loops"), 1);
-    manager->PlayMusic(nullptr);
+    manager_->PlayMusic(nullptr);
     EXPECT_EQ(log.Count("Try to play loop sound on channel category Music but variable sound is null!"), 1);
     EXPECT_FALSE(Source(0).isPlaying());
-    manager->PlaySfx(nullptr);
+    manager_->PlaySfx(nullptr);
     EXPECT_EQ(log.Count("Try to play one shot sound on channel category Sfx but variable sound is null!"), 1);
 }
 
@@ -95,30 +97,30 @@ TEST_F(AudioManagerTest, MusicLoopsAndChannelVolumeRedrawsItsVolume) {
     auto theme = MakeSound("theme");
     theme->useRandomVolume = true;
     theme->randomRangeVolume = {0.5f, 0.5f};
-    manager->PlayMusic(theme);
+    manager_->PlayMusic(theme);
     EXPECT_TRUE(Source(0).isPlaying());
     EXPECT_TRUE(Source(0).loop);
     EXPECT_FLOAT_EQ(Source(0).volume, 0.5f);
-    host.Step(3, 1 / 30.f);  // a clip of unknown length still loops
+    host_.Step(3, 1 / 30.f);  // a clip of unknown length still loops
     EXPECT_TRUE(Source(0).isPlaying());
 
-    manager->SetVolume(0, &music);
+    manager_->SetVolume(0, &music_);
     EXPECT_FLOAT_EQ(Source(0).volume, 0);
     theme->randomRangeVolume = {0.8f, 0.8f};
-    manager->SetVolumeMusic(1);
+    manager_->SetVolumeMusic(1);
     EXPECT_FLOAT_EQ(Source(0).volume, 0.8f);
 
-    manager->SetPauseMusic(true);
+    manager_->SetPauseMusic(true);
     EXPECT_TRUE(Source(0).isPaused());
-    manager->SetPauseMusic(false);
+    manager_->SetPauseMusic(false);
     EXPECT_TRUE(Source(0).isPlaying());
 
     // A one-shot channel has no current sound, so stopping it changes nothing.
-    manager->StopCategory(&sfx);
-    manager->StopMusic();
+    manager_->StopCategory(&sfx_);
+    manager_->StopMusic();
     EXPECT_FALSE(Source(0).isPlaying());
     EXPECT_EQ(Source(0).clip, nullptr);
-    EXPECT_EQ(manager->channels[0].currentSound, nullptr);
+    EXPECT_EQ(manager_->channels[0].currentSound, nullptr);
 }
 
 TEST_F(AudioManagerTest, ReplacedMusicReleasesItsClipWhenAsked) {
@@ -135,26 +137,26 @@ TEST_F(AudioManagerTest, ReplacedMusicReleasesItsClipWhenAsked) {
     second->audioClipGetAsset = Common::GetAsset<AudioClip>("Audio/drive.ogg");
     second->releaseAssetOnStop = true;
 
-    manager->PlayMusic(first);
+    manager_->PlayMusic(first);
     ASSERT_TRUE(first->audioClipGetAsset.CachedAsset());
-    auto task = manager->PlayMusicAsync(second);
+    auto task = manager_->PlayMusicAsync(second);
     EXPECT_TRUE(task.IsCompleted());
     EXPECT_EQ(first->audioClipGetAsset.CachedAsset(), nullptr);
     EXPECT_EQ(Source(0).clip->name(), "Audio/drive.ogg");
-    EXPECT_EQ(manager->channels[0].currentSound, second);
+    EXPECT_EQ(manager_->channels[0].currentSound, second);
     Engine::Storage::Resources::SetRoot(previousRoot);
 }
 
 TEST_F(AudioManagerTest, MusicPlayerStartsOnStartAndSecondManagerGoes) {
     auto theme = MakeSound("theme");
-    auto& object = host.CreateObject("Music");
+    auto& object = host_.CreateObject("Music");
     auto& player = object.AddComponent<MusicPlayer>();
     player.musicSound = theme;
-    auto& other = host.CreateObject("Audio2");
+    auto& other = host_.CreateObject("Audio2");
     other.AddComponent<AudioManager>();
-    host.Step();
-    EXPECT_EQ(manager->channels[0].currentSound, theme);
-    EXPECT_EQ(AudioManager::Instance(), manager);
+    host_.Step();
+    EXPECT_EQ(manager_->channels[0].currentSound, theme);
+    EXPECT_EQ(AudioManager::Instance(), manager_);
     EXPECT_EQ(Engine::SceneObject::Find("Audio2"), nullptr);
 }
 
@@ -164,8 +166,8 @@ TEST_F(AudioManagerTest, AnAsyncLoopWhoseClipFailsEndsWithTheErrorAndLeavesTheCh
     sound->audioClipGetAsset = Common::GetAsset<AudioClip>("Audio/missing");
     sound->defaultVolume = 0.5f;
     sound->defaultPitch = 1.2f;
-    manager->SetVolumeMusic(0.8f);
-    auto task = manager->PlayMusicAsync(sound);
+    manager_->SetVolumeMusic(0.8f);
+    auto task = manager_->PlayMusicAsync(sound);
     ASSERT_TRUE(task.IsFaulted());
     EXPECT_THROW(std::rethrow_exception(task.Exception()), std::runtime_error);
     Engine::Audio::AudioSource& source = Source(0);
@@ -174,25 +176,25 @@ TEST_F(AudioManagerTest, AnAsyncLoopWhoseClipFailsEndsWithTheErrorAndLeavesTheCh
     EXPECT_FLOAT_EQ(source.volume, 0.4f);
     EXPECT_EQ(source.clip, nullptr);
     EXPECT_FALSE(source.isPlaying());
-    EXPECT_EQ(manager->channels[0].currentSound, nullptr);
+    EXPECT_EQ(manager_->channels[0].currentSound, nullptr);
 }
 
 TEST_F(AudioManagerTest, AOneShotOverLoopingMusicScalesByTheChannelAndRetunesTheLoop) {
     auto theme = MakeSound("theme", 0.8f);
-    manager->PlayMusic(theme);
-    manager->SetVolumeMusic(0.5f);
+    manager_->PlayMusic(theme);
+    manager_->SetVolumeMusic(0.5f);
     auto ping = std::make_shared<Sound>();
     ping->audioClipGetAsset.directAsset = std::make_shared<AudioClip>("ping", 2.0f);
     ping->defaultVolume = 0.6f;
     ping->defaultPitch = 1.5f;
-    manager->PlayOneShotSound(ping, &music);
+    manager_->PlayOneShotSound(ping, &music_);
     Engine::Audio::AudioSource& source = Source(0);
     ASSERT_EQ(source.oneShots().size(), 1u);
     EXPECT_FLOAT_EQ(source.oneShots()[0].volumeScale, 0.3f);
     EXPECT_FLOAT_EQ(source.pitch, 1.5f);
     EXPECT_TRUE(source.loop);
     EXPECT_EQ(source.clip->name(), "theme");
-    EXPECT_EQ(manager->channels[0].currentSound, theme);
+    EXPECT_EQ(manager_->channels[0].currentSound, theme);
     EXPECT_FLOAT_EQ(source.volume, 0.4f);
 }
 

@@ -13,38 +13,38 @@ namespace VorlGames::Common {
 class AssetReference {
 public:
     AssetReference() = default;
-    explicit AssetReference(std::string key) : key(std::move(key)) {}
+    explicit AssetReference(std::string key) : key_(std::move(key)) {}
 
-    const std::string& RuntimeKey() const { return key; }
-    bool RuntimeKeyIsValid() const { return !key.empty(); }
+    const std::string& RuntimeKey() const { return key_; }
+    bool RuntimeKeyIsValid() const { return !key_.empty(); }
 
     // The asset loaded through this reference, or null.
-    std::shared_ptr<Asset> LoadedAsset() const { return handle.IsValid() ? asset : nullptr; }
-    const Engine::Storage::AddressableHandle& OperationHandle() const { return handle; }
+    std::shared_ptr<Asset> LoadedAsset() const { return handle_.IsValid() ? asset_ : nullptr; }
+    const Engine::Storage::AddressableHandle& OperationHandle() const { return handle_; }
 
     // Loads the content as T and waits for it (the addressable core is synchronous). Null when the
     // key names nothing or the content is not a T; the handle is kept either way, for release.
     template <LoadableAsset T>
     std::shared_ptr<T> LoadAsset() {
-        if (handle.IsValid()) Engine::Storage::AddressableContent::Release(handle);
-        asset.reset();
-        handle = Engine::Storage::AddressableContent::Load(key);
+        if (handle_.IsValid()) Engine::Storage::AddressableContent::Release(handle_);
+        asset_.reset();
+        handle_ = Engine::Storage::AddressableContent::Load(key_);
         std::shared_ptr<T> typed;
-        if (auto content = handle.Result()) typed = T::FromText(content->Text(), key);
-        asset = typed;
+        if (auto content = handle_.Result()) typed = T::FromText(content->Text(), key_);
+        asset_ = typed;
         return typed;
     }
 
     void ReleaseAsset() {
-        if (handle.IsValid()) Engine::Storage::AddressableContent::Release(handle);
-        handle = {};
-        asset.reset();
+        if (handle_.IsValid()) Engine::Storage::AddressableContent::Release(handle_);
+        handle_ = {};
+        asset_.reset();
     }
 
 private:
-    std::string key;
-    Engine::Storage::AddressableHandle handle;
-    std::shared_ptr<Asset> asset;
+    std::string key_;
+    Engine::Storage::AddressableHandle handle_;
+    std::shared_ptr<Asset> asset_;
 };
 
 }  // namespace VorlGames::Common

@@ -110,11 +110,11 @@ public:
 class AssetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Storage::Resources::SetRoot(content.path());
-        Engine::Storage::AddressableContent::SetRoot(content.path());
+        Engine::Storage::Resources::SetRoot(content_.path());
+        Engine::Storage::AddressableContent::SetRoot(content_.path());
     }
-    TestHost host;
-    TempFolder content{"tollmere-assets"};
+    TestHost host_;
+    TempFolder content_{"tollmere-assets"};
 };
 
 TEST_F(AssetTest, ResourcesPathsResolveLazilyAndAMissOnlyCachesNothing) {
@@ -123,7 +123,7 @@ TEST_F(AssetTest, ResourcesPathsResolveLazilyAndAMissOnlyCachesNothing) {
     EXPECT_EQ(reference.Get(), nullptr);
     EXPECT_TRUE(log.lines().empty());  // a plain miss is silent
 
-    content.Write("Notes/First.txt", "note:hello");
+    content_.Write("Notes/First.txt", "note:hello");
     auto asset = reference.Get();
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(asset->text, "hello");
@@ -139,8 +139,8 @@ TEST_F(AssetTest, ResourcesPathsResolveLazilyAndAMissOnlyCachesNothing) {
 }
 
 TEST_F(AssetTest, AsynchronousResourcesLoadsLogAResourceOfAnotherKindAndYieldNone) {
-    content.Write("Notes/Plain.txt", "not a note");
-    content.Write("Notes/Second.txt", "note:second");
+    content_.Write("Notes/Plain.txt", "not a note");
+    content_.Write("Notes/Second.txt", "note:second");
     LogCapture log;
     GetAsset<NoteAsset> missing("Notes/Missing"), other("Notes/Plain"), good("Notes/Second");
     auto missingTask = missing.GetAsync();
@@ -169,8 +169,8 @@ TEST_F(AssetTest, DirectReferencesKeepTheirCacheOnRelease) {
 }
 
 TEST_F(AssetTest, AddressableLoadsHoldTheContentUntilReleased) {
-    content.Write("Cards/Blue.txt", "note:blue");
-    content.Write("Cards/Plain.txt", "not a note");
+    content_.Write("Cards/Blue.txt", "note:blue");
+    content_.Write("Cards/Plain.txt", "not a note");
     GetAsset<NoteAsset> reference;
     reference.getAssetMethod = GetAssetMethod::ByAddressable;
     reference.assetReference = AssetReference("Cards/Blue");
@@ -197,8 +197,8 @@ TEST_F(AssetTest, AddressableLoadsHoldTheContentUntilReleased) {
 TEST_F(AssetTest, SettingsAssetComesFromTheResourcesAndMustExist) {
     EXPECT_THROW(VorlSettings::Instance(), std::runtime_error);  // none in this root yet
 
-    content.Write("A/One.vorlsettings", "PopupsFolderInResourcesPath = UI/Popups\n");
-    content.Write("B/Two.vorlsettings", "");
+    content_.Write("A/One.vorlsettings", "PopupsFolderInResourcesPath = UI/Popups\n");
+    content_.Write("B/Two.vorlsettings", "");
     LogCapture log;
     auto settings = VorlSettings::Instance();
     EXPECT_EQ(settings->PopupsFolderInResourcesPath, "UI/Popups");
@@ -258,23 +258,23 @@ M& AddManager(TestHost& host, Args&&... args) {
 class InitializationTest : public ::testing::Test {
 protected:
     void SetUp() override { initialized.clear(); }
-    TestHost host;
+    TestHost host_;
 };
 
 TEST_F(InitializationTest, SyncPassRunsByAscendingOrderKeepingRegistrationOrderAmongEquals) {
-    AddManager<Manager>(host, "trucks", 1000);
-    AddManager<Manager>(host, "delivery contracts", -2500);
-    AddManager<Manager>(host, "clock", -4000);
-    AddManager<Manager>(host, "upgrade contracts", -2500);
-    AddManager<Manager>(host, "base", 0);
-    AddManager<Manager>(host, "parcels", -1000);
+    AddManager<Manager>(host_, "trucks", 1000);
+    AddManager<Manager>(host_, "delivery contracts", -2500);
+    AddManager<Manager>(host_, "clock", -4000);
+    AddManager<Manager>(host_, "upgrade contracts", -2500);
+    AddManager<Manager>(host_, "base", 0);
+    AddManager<Manager>(host_, "parcels", -1000);
     // Two managers on one object register in component order.
-    auto& both = host.CreateObject("Both");
+    auto& both = host_.CreateObject("Both");
     both.AddComponent<Manager>("settings", -10000);
     both.AddComponent<Manager>("npcs", 0);
     both.AddComponent<InitializationHandler>();
     // A manager without the registration component is never initialised.
-    host.CreateObject("Loose").AddComponent<Manager>("loose", -20000);
+    host_.CreateObject("Loose").AddComponent<Manager>("loose", -20000);
 
     LogCapture log;
     GameInitialization::InitializeSync();
@@ -289,9 +289,9 @@ TEST_F(InitializationTest, ManyEqualOrdersKeepTheirRegistrationOrder) {
     for (int i = 0; i < 40; ++i) {
         const std::string label = "m" + std::to_string(i);
         const int order = i % 5 == 0 ? 7 : 0;
-        AddManager<Manager>(host, label, order);
+        AddManager<Manager>(host_, label, order);
         (order == 0 ? expectedZero : expectedLast).push_back(label);
-        if (i % 8 == 3) AddManager<Manager>(host, "first" + std::to_string(i), -1);
+        if (i % 8 == 3) AddManager<Manager>(host_, "first" + std::to_string(i), -1);
     }
     GameInitialization::InitializeSync();
     std::vector<std::string> expected = {"first3", "first11", "first19", "first27", "first35"};
@@ -300,21 +300,21 @@ TEST_F(InitializationTest, ManyEqualOrdersKeepTheirRegistrationOrder) {
     EXPECT_EQ(initialized, expected);
 
     initialized.clear();
-    for (int i = 0; i < 30; ++i) AddManager<AsyncManager>(host, "a" + std::to_string(i), i % 2, 1.0);
+    for (int i = 0; i < 30; ++i) AddManager<AsyncManager>(host_, "a" + std::to_string(i), i % 2, 1.0);
     auto pass = GameInitialization::InitializeAsync();
     std::vector<std::string> begins;
     for (int parity : {0, 1})
         for (int i = parity; i < 30; i += 2) begins.push_back("a" + std::to_string(i) + " begins");
     EXPECT_EQ(initialized, begins);
-    host.StepSeconds(1.5f);
+    host_.StepSeconds(1.5f);
     EXPECT_TRUE(pass.IsCompletedSuccessfully());
 }
 
 TEST_F(InitializationTest, AThrowingManagerStopsThePassAndLaterOnesStayUninitialised) {
-    AddManager<Manager>(host, "settings", -10000);
-    AddManager<Manager>(host, "environment", -3500);
-    AddManager<Manager>(host, "clock", -4000, true);
-    AddManager<Manager>(host, "ui", 10000);
+    AddManager<Manager>(host_, "settings", -10000);
+    AddManager<Manager>(host_, "environment", -3500);
+    AddManager<Manager>(host_, "clock", -4000, true);
+    AddManager<Manager>(host_, "ui", 10000);
 
     LogCapture log;
     EXPECT_THROW(GameInitialization::InitializeSync(), std::runtime_error);
@@ -323,10 +323,10 @@ TEST_F(InitializationTest, AThrowingManagerStopsThePassAndLaterOnesStayUninitial
 }
 
 TEST_F(InitializationTest, DestroyedManagersAreDroppedNotCalled) {
-    AddManager<Manager>(host, "kept", 0);
-    auto& gone = AddManager<Manager>(host, "gone", 1);
+    AddManager<Manager>(host_, "kept", 0);
+    auto& gone = AddManager<Manager>(host_, "gone", 1);
     Engine::Object::Destroy(gone.sceneObject());
-    host.Step();
+    host_.Step();
     LogCapture log;
     GameInitialization::InitializeSync();
     EXPECT_THAT(initialized, ElementsAre("kept"));
@@ -340,14 +340,14 @@ TEST_F(InitializationTest, AsyncPassStartsEachInOrderAndEndsWhenAllHaveEnded) {
         EXPECT_TRUE(empty.IsCompletedSuccessfully());  // nothing registered: no frame waited
         EXPECT_EQ(log.Count("Initialized 0 async initializable objects!"), 1);
     }
-    AddManager<AsyncManager>(host, "slow", 5, 1.0);
-    AddManager<AsyncManager>(host, "quick", -5, 0.25);
+    AddManager<AsyncManager>(host_, "slow", 5, 1.0);
+    AddManager<AsyncManager>(host_, "quick", -5, 0.25);
     LogCapture log;
     auto pass = GameInitialization::InitializeAsync();
     EXPECT_THAT(initialized, ElementsAre("quick begins", "slow begins"));
-    host.StepSeconds(0.5f, 0.05f);
+    host_.StepSeconds(0.5f, 0.05f);
     EXPECT_FALSE(pass.IsCompleted());
-    host.StepSeconds(0.75f, 0.05f);
+    host_.StepSeconds(0.75f, 0.05f);
     ASSERT_TRUE(pass.IsCompletedSuccessfully());
     EXPECT_THAT(initialized, ElementsAre("quick begins", "slow begins", "quick ends", "slow ends"));
     EXPECT_EQ(log.Count("Initialized 2 async initializable objects!"), 1);

@@ -22,7 +22,7 @@ class DialogsTest : public ::testing::Test {
 protected:
     void SetUp() override { NativeMessagesEvents::OnDialogPopUpButtonPressed.Clear(); }
     void TearDown() override { NativeMessagesEvents::OnDialogPopUpButtonPressed.Clear(); }
-    TestHost host;
+    TestHost host_;
 };
 
 TEST_F(DialogsTest, EveryRequestWritesOneErrorLineAndNothingElse) {
@@ -43,12 +43,12 @@ TEST_F(DialogsTest, TheReceiverSurvivesSceneLoadsAndIsMadeAgainOnceDestroyed) {
     auto* receiver = Engine::SceneObject::Find("NativeMessages");
     ASSERT_NE(receiver, nullptr);
     ASSERT_NE(receiver->GetComponent<NativeMessagesEvents>(), nullptr);
-    host.LoadScene("Other", [](Engine::Scene&) {});
-    host.Step();
+    host_.LoadScene("Other", [](Engine::Scene&) {});
+    host_.Step();
     EXPECT_EQ(Engine::SceneObject::Find("NativeMessages"), receiver);
 
     Engine::Object::Destroy(receiver);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(Engine::SceneObject::Find("NativeMessages"), nullptr);
     Messages::Instance();
     EXPECT_NE(Engine::SceneObject::Find("NativeMessages"), nullptr);

@@ -80,12 +80,12 @@ struct Unreadable : std::runtime_error {
 
 class Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t> b) : bytes(b) {}
+    explicit Reader(std::span<const std::uint8_t> b) : bytes_(b) {}
 
-    std::size_t Left() const { return bytes.size() - at; }
+    std::size_t Left() const { return bytes_.size() - at_; }
     std::uint8_t U8() {
         Need(1);
-        return bytes[at++];
+        return bytes_[at_++];
     }
     std::int32_t I32() { return static_cast<std::int32_t>(Fixed<std::uint32_t>()); }
     std::int64_t I64() { return static_cast<std::int64_t>(Fixed<std::uint64_t>()); }
@@ -98,15 +98,15 @@ public:
             if (!(b & 0x80)) break;
         }
         Need(length);
-        std::string s(reinterpret_cast<const char*>(bytes.data() + at), length);
-        at += length;
+        std::string s(reinterpret_cast<const char*>(bytes_.data() + at_), length);
+        at_ += length;
         return s;
     }
     std::vector<std::uint8_t> Raw(std::size_t length) {
         Need(length);
-        std::vector<std::uint8_t> out(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                      bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
+        std::vector<std::uint8_t> out(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                                      bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + length));
+        at_ += length;
         return out;
     }
     void Expect(std::uint8_t value, const char* what) {
@@ -127,13 +127,13 @@ private:
     T Fixed() {
         Need(sizeof(T));
         T v = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(bytes[at + i]) << (8 * i);
-        at += sizeof(T);
+        for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(bytes_[at_ + i]) << (8 * i);
+        at_ += sizeof(T);
         return v;
     }
 
-    std::span<const std::uint8_t> bytes;
-    std::size_t at = 0;
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
 };
 
 void WriteAssetMembers(Writer& w) {

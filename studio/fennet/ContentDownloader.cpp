@@ -9,14 +9,14 @@ namespace Fennet {
 
 using Utils::Logger;
 
-ContentDownloader::ContentDownloader() : dataDownloader(&Fennet::DataDownloader()) {
+ContentDownloader::ContentDownloader() : dataDownloader_(&Fennet::DataDownloader()) {
     OnAssetDownloadCompleted.Add([](const ContentAsset&, bool) {});
-    dataDownloader->OnDataDownloadCompleted.Add(this, &ContentDownloader::OnDataDownloadCompleted);
+    dataDownloader_->OnDataDownloadCompleted.Add(this, &ContentDownloader::OnDataDownloadCompleted);
 }
 
 ContentDownloader::~ContentDownloader() {
-    if (dataDownloader)
-        dataDownloader->OnDataDownloadCompleted.Remove(this, &ContentDownloader::OnDataDownloadCompleted);
+    if (dataDownloader_)
+        dataDownloader_->OnDataDownloadCompleted.Remove(this, &ContentDownloader::OnDataDownloadCompleted);
 }
 
 ContentAsset ContentDownloader::RecordFrom(const ContentEntry& entry, std::optional<std::vector<std::uint8_t>> bytes) {
@@ -31,11 +31,11 @@ void ContentDownloader::DownloadAsset(const ContentEntry& entry) {
     }
     _downloadingContent.push_back(entry);
     // A downloader destroyed since (a scene change) is made again, and listened to again.
-    if (!dataDownloader) {
-        dataDownloader = &Fennet::DataDownloader();
-        dataDownloader->OnDataDownloadCompleted.Add(this, &ContentDownloader::OnDataDownloadCompleted);
+    if (!dataDownloader_) {
+        dataDownloader_ = &Fennet::DataDownloader();
+        dataDownloader_->OnDataDownloadCompleted.Add(this, &ContentDownloader::OnDataDownloadCompleted);
     }
-    dataDownloader->Download(entry.Name, Fennet::GetUrlFromFilePath(entry.FilePath));
+    dataDownloader_->Download(entry.Name, Fennet::GetUrlFromFilePath(entry.FilePath));
 }
 
 void ContentDownloader::OnDataDownloadCompleted(const EngineBehaviours::DownloadedData& data) {

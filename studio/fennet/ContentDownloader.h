@@ -29,7 +29,7 @@ private:
     void OnDataDownloadCompleted(const EngineBehaviours::DownloadedData& data);
 
     std::vector<ContentEntry> _downloadingContent;
-    Engine::Ref<EngineBehaviours::FennetDataDownloader> dataDownloader;
+    Engine::Ref<EngineBehaviours::FennetDataDownloader> dataDownloader_;
 };
 
 }  // namespace Fennet

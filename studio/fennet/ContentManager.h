@@ -20,18 +20,18 @@ public:
     void Process();
     bool GetAsset(const std::string& id, ContentAsset& asset) const { return _localContent.GetAsset(id, asset); }
     std::vector<ContentAsset> GetAllAssets() const { return _localContent.GetAllAssets(); }
-    bool IsReady() const { return isReady; }
+    bool IsReady() const { return isReady_; }
 
     Engine::Event<> OnContentDownloaded;
 
 private:
-    void MarkReady() { isReady = true; }
+    void MarkReady() { isReady_ = true; }
     void OnAssetDownloadCompleted(const ContentAsset& asset, bool success);
 
     std::optional<std::vector<ContentEntry>> _content;
     ContentDownloader _downloader;
     LocalContent _localContent;
-    bool isReady = false;
+    bool isReady_ = false;
     std::int32_t _assetsToDownloadCount = 0;
 };
 

@@ -129,10 +129,10 @@ protected:
     }
 
     // Callbacks that count.
-    int completed = 0;
-    int failed = 0;
-    Ads::AdCallback onCompleted = [this] { ++completed; };
-    Ads::AdCallback onFailed = [this] { ++failed; };
+    int completed_ = 0;
+    int failed_ = 0;
+    Ads::AdCallback onCompleted_ = [this] { ++completed_; };
+    Ads::AdCallback onFailed_ = [this] { ++failed_; };
 };
 
 // --- Networks system ----------------------------------------------------------------------------
@@ -145,15 +145,15 @@ TEST_F(FennetAdsTest, GroupsFollowTypeIdsAndTakeTheFirstNetworksTypeName) {
     EXPECT_EQ(SupportedAdsTypes()[0].TypeName, "interstitial");
     EXPECT_EQ(SupportedAdsTypes()[2].TypeId, 30);
 
-    logs.Clear();
+    logs_.Clear();
     EXPECT_TRUE(GetSupportedAdsNetworksForType("interstitial2").empty());
     EXPECT_EQ(NextAdNetworkForType("interstitial2"), (Ads::SupportedAdsNetwork{-1, ""}));
-    EXPECT_EQ(logs.Count(Line("couldn't find ad type by name: interstitial2")), 2);
+    EXPECT_EQ(logs_.Count(Line("couldn't find ad type by name: interstitial2")), 2);
 
     // Two type ids of one name: the name always reaches the first group.
     EXPECT_THAT(GetSupportedAdsNetworksForType("video"), ElementsAre(Ads::SupportedAdsNetwork{3, "c"}));
     EXPECT_THAT(Picks(3, "video"), ElementsAre("c", "c", "c"));
-    random->PushFloat(0.5f).PushFloat(1.5f);
+    random_->PushFloat(0.5f).PushFloat(1.5f);
     EXPECT_EQ(NextAdNetworkForType(30).NetworkName, "d") << "the second group is reached by its id";
     EXPECT_EQ(NextAdNetworkForType(30), (Ads::SupportedAdsNetwork{1, "a"}));
 
@@ -173,7 +173,7 @@ TEST_F(FennetAdsTest, UnknownOrUnreadableShowTypesGiveTheRandomPolicy) {
         if (showType) meta.push_back(Meta("show_type", showType));
         ASSERT_TRUE(StartWith(Config(
             {Network(1, 10, "light", "interstitial", "1"), Network(2, 10, "heavy", "interstitial", "3")}, meta)));
-        random->PushFloat(0.5f);
+        random_->PushFloat(0.5f);
         EXPECT_EQ(NextAdNetworkForType("interstitial").NetworkName, "light") << (showType ? showType : "no key");
     }
 }
@@ -182,13 +182,13 @@ TEST_F(FennetAdsTest, RandomPolicyWalksTheWeightsInFileOrder) {
     ASSERT_TRUE(
         StartWith(Config({Network(1, 10, "one", "interstitial", "1"), Network(2, 10, "three", "interstitial", "3")},
                          {Meta("show_type", "0")})));
-    random->PushFloat(0.0f).PushFloat(0.99f).PushFloat(1.0f).PushFloat(3.9f);
+    random_->PushFloat(0.0f).PushFloat(0.99f).PushFloat(1.0f).PushFloat(3.9f);
     EXPECT_THAT(Picks(4), ElementsAre("one", "one", "three", "three"));
 
-    logs.Clear();
-    random->PushFloat(4.0f);  // a draw of exactly the total picks nothing
+    logs_.Clear();
+    random_->PushFloat(4.0f);  // a draw of exactly the total picks nothing
     EXPECT_EQ(NextAdNetworkForType("interstitial"), (Ads::SupportedAdsNetwork{-1, ""}));
-    EXPECT_THAT(logs.messages(LogType::Error), ElementsAre(Line("couldn't find ad type by id.")));
+    EXPECT_THAT(logs_.messages(LogType::Error), ElementsAre(Line("couldn't find ad type by id.")));
 }
 
 TEST_F(FennetAdsTest, InTurnPolicyCyclesFromTheHeaviestKeepingFileOrderForEqualWeights) {
@@ -219,9 +219,9 @@ TEST_F(FennetAdsTest, ConfiguredCountsAllBelowOneEndWithTheEmptyPick) {
     ASSERT_TRUE(
         StartWith(Config({Network(1, 10, "ten", "interstitial", "10"), Network(2, 10, "five", "interstitial", "5")},
                          {Meta("show_type", "2"), Meta("five", "0"), Meta("ten", "-3")})));
-    logs.Clear();
+    logs_.Clear();
     EXPECT_EQ(NextAdNetworkForType("interstitial"), (Ads::SupportedAdsNetwork{-1, ""}));
-    EXPECT_THAT(logs.messages(LogType::Error), ElementsAre(Line("couldn't find ad type by id.")));
+    EXPECT_THAT(logs_.messages(LogType::Error), ElementsAre(Line("couldn't find ad type by id.")));
 }
 
 TEST_F(FennetAdsTest, SameNetworkPolicyKeepsTheLightestUntilItFails) {
@@ -246,17 +246,17 @@ TEST_F(FennetAdsTest, SameNetworkPolicyKeepsTheLightestUntilItFails) {
 TEST_F(FennetAdsTest, TheFirstBootHoldsEveryLocationUntilItsTimeAfterStart) {
     ASSERT_TRUE(
         StartWith(Config({Network(1, 10, FirstName, "interstitial", "1")}, {Meta("interstitial_first_boot", "120")})));
-    logs.Clear();
-    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu"));
-    EXPECT_EQ(failed, 1);
-    EXPECT_TRUE(logs.Contains(LogType::Log, Line("Interstitial menu is not ready! 120s to display ad")));
-    host.StepSeconds(100, 0.25f);
+    logs_.Clear();
+    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "menu"));
+    EXPECT_EQ(failed_, 1);
+    EXPECT_TRUE(logs_.Contains(LogType::Log, Line("Interstitial menu is not ready! 120s to display ad")));
+    host_.StepSeconds(100, 0.25f);
     EXPECT_FALSE(FennetAdsManager::HasInterstitial("shop"));
     EXPECT_NEAR(FennetAdsManager::GetInterstitialTimeLeftToShow("shop"), 20.0f, 0.3f);
-    host.StepSeconds(20.5f, 0.25f);
+    host_.StepSeconds(20.5f, 0.25f);
     EXPECT_TRUE(FennetAdsManager::HasInterstitial("shop"));
-    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu"));
-    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "menu"));
+    EXPECT_EQ(completed_, 1);
     EXPECT_EQ(FirstNetwork::script.interstitials, 1);
 }
 
@@ -264,24 +264,24 @@ TEST_F(FennetAdsTest, EachLocationKeepsItsOwnDelayAndTimer) {
     ASSERT_TRUE(StartWith(Config({Network(1, 10, FirstName, "interstitial", "1")},
                                  {Meta("interstitial_first_boot", "0"), Meta("interstitial_off_delay", "-1"),
                                   Meta("interstitial_fast_delay", "10"), Meta("interstitial_delay", "30")})));
-    host.Step();
+    host_.Step();
     EXPECT_EQ(FennetAdsManager::GetInterstitialTimeLeftToShow("off"), -1.0f) << "never asked about";
     EXPECT_FALSE(FennetAdsManager::CanShowInterstitial("off"));
     EXPECT_EQ(FennetAdsManager::GetInterstitialTimeLeftToShow("off"), 0.0f);
     EXPECT_EQ(FennetAdsManager::GetInterstitialDelay("fast"), 10);
     EXPECT_EQ(FennetAdsManager::GetInterstitialDelay("other"), 30);
 
-    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "other"));
-    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "fast"))
+    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "other"));
+    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "fast"))
         << "another location keeps its own timer";
-    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "other"));
-    host.StepSeconds(10.5f, 0.25f);
+    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "other"));
+    host_.StepSeconds(10.5f, 0.25f);
     EXPECT_TRUE(FennetAdsManager::CanShowInterstitial("fast"));
     EXPECT_FALSE(FennetAdsManager::CanShowInterstitial("other"));
-    host.StepSeconds(20, 0.25f);
-    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "other"));
-    host.StepSeconds(100, 1.0f / 4);
-    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "off"));
+    host_.StepSeconds(20, 0.25f);
+    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "other"));
+    host_.StepSeconds(100, 1.0f / 4);
+    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "off"));
     EXPECT_EQ(FirstNetwork::script.interstitials, 3);
 
     // Without any delay setting a location waits 60 s.
@@ -294,18 +294,18 @@ TEST_F(FennetAdsTest, EachLocationKeepsItsOwnDelayAndTimer) {
 TEST_F(FennetAdsTest, NotInitializedEveryLocationIsPacedAsGameover) {
     FennetAdsManager::Initialize();
     EXPECT_FALSE(FennetAdsManager::Initialized());
-    logs.Clear();
-    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu"));
-    EXPECT_EQ(logs.messages(LogType::Log)[0], Line("FennetAdsManager is not initialized!"));
-    EXPECT_EQ(failed, 1);
+    logs_.Clear();
+    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "menu"));
+    EXPECT_EQ(logs_.messages(LogType::Log)[0], Line("FennetAdsManager is not initialized!"));
+    EXPECT_EQ(failed_, 1);
     EXPECT_EQ(FennetAdsManager::NextInterstitialsTimesMap().count("menu"), 0u);
     EXPECT_EQ(FennetAdsManager::NextInterstitialsTimesMap().count("gameover"), 1u);
 
-    host.StepSeconds(60.5f, 0.25f);
-    random->PushInt(SecondNetworkIndex());
-    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "shop"));
+    host_.StepSeconds(60.5f, 0.25f);
+    random_->PushInt(SecondNetworkIndex());
+    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "shop"));
     EXPECT_EQ(SecondNetwork::script.interstitials, 1) << "the configuration-free path draws a network";
-    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu")) << "gameover now waits its delay";
+    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "menu")) << "gameover now waits its delay";
     EXPECT_EQ(FirstNetwork::script.initialized, 1);
 }
 
@@ -313,17 +313,17 @@ TEST_F(FennetAdsTest, NotInitializedEveryLocationIsPacedAsGameover) {
 
 TEST_F(FennetAdsTest, WithoutTheAdTypeNothingIsShown) {
     ASSERT_TRUE(StartWith(Config({Network(1, 10, FirstName, "banner", "1")}, {Meta("interstitial_first_boot", "0")})));
-    logs.Clear();
-    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu"));
-    EXPECT_THAT(logs.messages(LogType::Error), ElementsAre(Line("interstitial is not enabled for this application!")));
-    EXPECT_EQ(failed, 1);
+    logs_.Clear();
+    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "menu"));
+    EXPECT_THAT(logs_.messages(LogType::Error), ElementsAre(Line("interstitial is not enabled for this application!")));
+    EXPECT_EQ(failed_, 1);
     EXPECT_FALSE(FennetAdsManager::HasInterstitial("menu"));
 
-    logs.Clear();
-    EXPECT_FALSE(FennetAdsManager::ShowRewardedVideo(onCompleted, onFailed));
-    EXPECT_THAT(logs.messages(LogType::Error), ElementsAre(Line("video is not enabled for this application!")));
-    EXPECT_EQ(failed, 1) << "no callback for a rewarded video";
-    EXPECT_EQ(completed, 0);
+    logs_.Clear();
+    EXPECT_FALSE(FennetAdsManager::ShowRewardedVideo(onCompleted_, onFailed_));
+    EXPECT_THAT(logs_.messages(LogType::Error), ElementsAre(Line("video is not enabled for this application!")));
+    EXPECT_EQ(failed_, 1) << "no callback for a rewarded video";
+    EXPECT_EQ(completed_, 0);
     EXPECT_FALSE(FennetAdsManager::HasRewardedVideo());
 }
 
@@ -331,41 +331,41 @@ TEST_F(FennetAdsTest, ANameThatMatchesNoNetworkFailsTenAttempts) {
     ASSERT_TRUE(
         StartWith(Config({Network(1, 10, "nobody", "interstitial", "1"), Network(1, 20, "nobody", "video", "1")},
                          {Meta("interstitial_first_boot", "0")})));
-    logs.Clear();
-    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu"));
-    EXPECT_EQ(logs.Count(Line("Cant show nobody")), 10);
-    EXPECT_EQ(failed, 1);
-    EXPECT_FALSE(FennetAdsManager::ShowRewardedVideo(onCompleted, onFailed));
-    EXPECT_EQ(logs.Count(Line("Cant show nobody, implementation found: False")), 10);
-    EXPECT_EQ(failed, 2);
+    logs_.Clear();
+    EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "menu"));
+    EXPECT_EQ(logs_.Count(Line("Cant show nobody")), 10);
+    EXPECT_EQ(failed_, 1);
+    EXPECT_FALSE(FennetAdsManager::ShowRewardedVideo(onCompleted_, onFailed_));
+    EXPECT_EQ(logs_.Count(Line("Cant show nobody, implementation found: False")), 10);
+    EXPECT_EQ(failed_, 2);
 
     // A network that is found but has no ad counts as a failed attempt too.
     Fennet::ResetForTests();
     ASSERT_TRUE(StartWith(Config({Network(1, 20, FirstName, "video", "1")})));
     FirstNetwork::script.rewardedReady = false;
-    logs.Clear();
-    EXPECT_FALSE(FennetAdsManager::ShowRewardedVideo(onCompleted, onFailed));
-    EXPECT_EQ(logs.Count(Line(std::string("Cant show ") + FirstName + ", implementation found: True")), 10);
+    logs_.Clear();
+    EXPECT_FALSE(FennetAdsManager::ShowRewardedVideo(onCompleted_, onFailed_));
+    EXPECT_EQ(logs_.Count(Line(std::string("Cant show ") + FirstName + ", implementation found: True")), 10);
 }
 
 TEST_F(FennetAdsTest, AliasesFindTheirExactTypeAndOtherNamesMatchFullTypeNames) {
     const auto* second = Engine::TypeRegistry::Instance().FindByFullName(SecondName);
     ASSERT_NE(second, nullptr);
     FennetAdsManager::SetIdForAd("alias", second);
-    logs.Clear();
+    logs_.Clear();
     FennetAdsManager::SetIdForAd("alias", Engine::TypeRegistry::Instance().FindByFullName(FirstName));
-    EXPECT_THAT(logs.messages(LogType::Error), ElementsAre(Line("alias is already set!")));
+    EXPECT_THAT(logs_.messages(LogType::Error), ElementsAre(Line("alias is already set!")));
     EXPECT_EQ(FennetAdsManager::IdMap().at("alias"), second);
 
     ASSERT_TRUE(
         StartWith(Config({Network(1, 10, "alias", "interstitial", "1"), Network(2, 20, FirstName, "video", "1")},
                          {Meta("interstitial_first_boot", "0")})));
-    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu"));
+    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted_, onFailed_, "menu"));
     EXPECT_EQ(SecondNetwork::script.interstitials, 1);
     EXPECT_EQ(FirstNetwork::script.interstitials, 0);
-    EXPECT_TRUE(FennetAdsManager::ShowRewardedVideo(onCompleted, onFailed));
+    EXPECT_TRUE(FennetAdsManager::ShowRewardedVideo(onCompleted_, onFailed_));
     EXPECT_EQ(FirstNetwork::script.rewarded, 1);
-    EXPECT_EQ(completed, 2);
+    EXPECT_EQ(completed_, 2);
     EXPECT_TRUE(FennetAdsManager::HasRewardedVideo());
     EXPECT_EQ(FennetAdsManager::GetInterstitialNetworkByName(SecondName),
               FennetAdsManager::GetInterstitialNetworkByName("alias"));
@@ -373,12 +373,12 @@ TEST_F(FennetAdsTest, AliasesFindTheirExactTypeAndOtherNamesMatchFullTypeNames) 
 }
 
 TEST_F(FennetAdsTest, TheConfigurationFreeManagerRefusesUntilInitializedThenTriesEveryNetwork) {
-    logs.Clear();
-    EXPECT_FALSE(Ads::AdsManager::ShowInterstitial(onCompleted, onFailed));
-    EXPECT_FALSE(Ads::AdsManager::ShowRewardedVideo(onCompleted, onFailed));
-    EXPECT_THAT(logs.messages(LogType::Error),
+    logs_.Clear();
+    EXPECT_FALSE(Ads::AdsManager::ShowInterstitial(onCompleted_, onFailed_));
+    EXPECT_FALSE(Ads::AdsManager::ShowRewardedVideo(onCompleted_, onFailed_));
+    EXPECT_THAT(logs_.messages(LogType::Error),
                 ElementsAre("Ads Manager is not initialized!", Line("Ads Manager is not initialized!")));
-    EXPECT_EQ(failed + completed, 0);
+    EXPECT_EQ(failed_ + completed_, 0);
     EXPECT_FALSE(Ads::AdsManager::HasInterstitial());
 
     Ads::AdsManager::Initialize();
@@ -388,16 +388,16 @@ TEST_F(FennetAdsTest, TheConfigurationFreeManagerRefusesUntilInitializedThenTrie
 
     // The random draw does not show, so the networks are tried in turn, the drawn one again included.
     FirstNetwork::script.rewardedReady = false;
-    random->PushInt(0);
-    EXPECT_TRUE(Ads::AdsManager::ShowRewardedVideo(onCompleted, onFailed));
+    random_->PushInt(0);
+    EXPECT_TRUE(Ads::AdsManager::ShowRewardedVideo(onCompleted_, onFailed_));
     EXPECT_EQ(SecondNetwork::script.rewarded, 1);
 
     SecondNetwork::script.rewardedReady = false;
-    EXPECT_FALSE(Ads::AdsManager::ShowRewardedVideo(onCompleted, onFailed));
-    EXPECT_EQ(failed, 1);
+    EXPECT_FALSE(Ads::AdsManager::ShowRewardedVideo(onCompleted_, onFailed_));
+    EXPECT_EQ(failed_, 1);
     EXPECT_FALSE(Ads::AdsManager::HasRewardedVideo());
 
-    random->PushInt(SecondNetworkIndex());
+    random_->PushInt(SecondNetworkIndex());
     EXPECT_TRUE(FennetAdsManager::ShowBanner());
     FennetAdsManager::HideBanner();
     EXPECT_EQ(SecondNetwork::script.bannersShown, 1);
@@ -415,26 +415,26 @@ class MaxAdapterTest : public FennetTest {
 protected:
     // An adapter whose service has reported ready and has one ad of each kind loaded.
     void StartAdapter() {
-        AdsNetworkApplovinMaxSdk::OnFinishedSdkInitialization = [this] { ++finishedInitialization; };
-        max.Initialize();
+        AdsNetworkApplovinMaxSdk::OnFinishedSdkInitialization = [this] { ++finishedInitialization_; };
+        max_.Initialize();
         EXPECT_FALSE(MaxSdk::IsInitialized()) << "the service answers on a later frame";
-        host.Step(3);
+        host_.Step(3);
         ASSERT_TRUE(MaxSdk::IsInitialized());
-        ASSERT_TRUE(max.HasInterstitial());
-        ASSERT_TRUE(max.HasRewardedVideo());
+        ASSERT_TRUE(max_.HasInterstitial());
+        ASSERT_TRUE(max_.HasRewardedVideo());
     }
 
-    AdsNetworkApplovinMaxSdk max;
-    int finishedInitialization = 0;
-    int completed = 0;
-    int failed = 0;
-    Ads::AdCallback onCompleted = [this] { ++completed; };
-    Ads::AdCallback onFailed = [this] { ++failed; };
+    AdsNetworkApplovinMaxSdk max_;
+    int finishedInitialization_ = 0;
+    int completed_ = 0;
+    int failed_ = 0;
+    Ads::AdCallback onCompleted_ = [this] { ++completed_; };
+    Ads::AdCallback onFailed_ = [this] { ++failed_; };
 };
 
 TEST_F(MaxAdapterTest, TheInitialisedServiceLoadsOneAdOfEachKindAndSubscribesTheNineHandlers) {
     StartAdapter();
-    EXPECT_EQ(finishedInitialization, 1);
+    EXPECT_EQ(finishedInitialization_, 1);
     EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 1);
     EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), 1);
     EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(_rewarded_unit_)"), 1);
@@ -445,7 +445,7 @@ TEST_F(MaxAdapterTest, TheInitialisedServiceLoadsOneAdOfEachKindAndSubscribesThe
           MaxSdk::OnRewardedAdFailedToDisplayEvent.Count(), MaxSdk::OnRewardedAdHiddenEvent.Count(),
           MaxSdk::OnRewardedAdReceivedRewardEvent.Count()})
         EXPECT_EQ(count, 1u);
-    const auto lines = logs.messages(LogType::Log);
+    const auto lines = logs_.messages(LogType::Log);
     ASSERT_GE(lines.size(), 5u);
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 5),
                 ElementsAre("MaxSDK initialized, preloading ads",
@@ -457,96 +457,96 @@ TEST_F(MaxAdapterTest, TheInitialisedServiceLoadsOneAdOfEachKindAndSubscribesThe
 
 TEST_F(MaxAdapterTest, ARewardedAdEndsInExactlyOneCallback) {
     StartAdapter();
-    logs.Clear();
-    EXPECT_TRUE(max.ShowRewardedVideo(onCompleted, onFailed));
-    host.Step(2);
-    EXPECT_EQ(completed, 1);
-    EXPECT_EQ(failed, 0) << "the reward came before the close";
-    EXPECT_TRUE(logs.Contains(LogType::Log, "[AppLovin] Rewarded ad receive success."));
-    EXPECT_TRUE(logs.Contains(LogType::Log, "[AppLovin] Rewarded ad hidden."));
+    logs_.Clear();
+    EXPECT_TRUE(max_.ShowRewardedVideo(onCompleted_, onFailed_));
+    host_.Step(2);
+    EXPECT_EQ(completed_, 1);
+    EXPECT_EQ(failed_, 0) << "the reward came before the close";
+    EXPECT_TRUE(logs_.Contains(LogType::Log, "[AppLovin] Rewarded ad receive success."));
+    EXPECT_TRUE(logs_.Contains(LogType::Log, "[AppLovin] Rewarded ad hidden."));
     EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(_rewarded_unit_)"), 2) << "a new ad after the close";
 
-    host.Step(2);
+    host_.Step(2);
     MaxSdk::Simulation().grantRewards = false;
-    EXPECT_TRUE(max.ShowRewardedVideo(onCompleted, onFailed));
-    host.Step(2);
-    EXPECT_EQ(completed, 1);
-    EXPECT_EQ(failed, 1) << "closed without a reward";
+    EXPECT_TRUE(max_.ShowRewardedVideo(onCompleted_, onFailed_));
+    host_.Step(2);
+    EXPECT_EQ(completed_, 1);
+    EXPECT_EQ(failed_, 1) << "closed without a reward";
 
-    host.Step(2);
+    host_.Step(2);
     MaxSdk::Simulation().failDisplays = true;
-    logs.Clear();
-    EXPECT_TRUE(max.ShowRewardedVideo(onCompleted, onFailed));
-    host.Step();
-    EXPECT_EQ(failed, 2);
-    EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(logs.Contains(LogType::Error,
-                              "[AppLovin] Couldn't display a rewarded ad. Error Code: Simulated display failure"));
+    logs_.Clear();
+    EXPECT_TRUE(max_.ShowRewardedVideo(onCompleted_, onFailed_));
+    host_.Step();
+    EXPECT_EQ(failed_, 2);
+    EXPECT_EQ(completed_, 1);
+    EXPECT_TRUE(logs_.Contains(LogType::Error,
+                               "[AppLovin] Couldn't display a rewarded ad. Error Code: Simulated display failure"));
     EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(_rewarded_unit_)"), 4) << "reloaded after the display failure";
 }
 
 TEST_F(MaxAdapterTest, AnInterstitialCompletesWhenClosedAndFailsWhenItCannotBeDisplayed) {
     StartAdapter();
-    EXPECT_TRUE(max.ShowInterstitial(onCompleted, onFailed));
-    host.Step();
-    EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(logs.Contains(LogType::Log, "[AppLovin] Interstitial ad hidden."));
+    EXPECT_TRUE(max_.ShowInterstitial(onCompleted_, onFailed_));
+    host_.Step();
+    EXPECT_EQ(completed_, 1);
+    EXPECT_TRUE(logs_.Contains(LogType::Log, "[AppLovin] Interstitial ad hidden."));
 
-    host.Step(2);
+    host_.Step(2);
     MaxSdk::Simulation().failDisplays = true;
-    EXPECT_TRUE(max.ShowInterstitial(onCompleted, onFailed));
-    host.Step();
-    EXPECT_EQ(failed, 1);
-    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(max_.ShowInterstitial(onCompleted_, onFailed_));
+    host_.Step();
+    EXPECT_EQ(failed_, 1);
+    EXPECT_EQ(completed_, 1);
     EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), 3)
         << "loaded at start, after the close and the failure";
-    EXPECT_EQ(logs.Count(LogType::Error), 1);
+    EXPECT_EQ(logs_.Count(LogType::Error), 1);
 }
 
 TEST_F(MaxAdapterTest, NothingReadyRefusesWithoutCallbacksAndAsksForALoad) {
-    max.Initialize();  // the service has not answered yet
+    max_.Initialize();  // the service has not answered yet
     MaxSdk::ClearCalls();
-    EXPECT_FALSE(max.ShowInterstitial(onCompleted, onFailed));
-    EXPECT_FALSE(max.ShowRewardedVideo(onCompleted, onFailed));
+    EXPECT_FALSE(max_.ShowInterstitial(onCompleted_, onFailed_));
+    EXPECT_FALSE(max_.ShowRewardedVideo(onCompleted_, onFailed_));
     EXPECT_THAT(MaxSdk::Calls(),
                 ElementsAre("IsInterstitialReady(_interstitial_unit_)", "LoadInterstitial(_interstitial_unit_)",
                             "IsRewardedAdReady(_rewarded_unit_)", "LoadRewardedAd(_rewarded_unit_)"));
-    EXPECT_TRUE(logs.Contains(LogType::Log, "MaxSdk Interstitial is not ready"));
-    EXPECT_TRUE(logs.Contains(LogType::Log, "MaxSDK Rewarded Video is not ready"));
-    EXPECT_EQ(completed + failed, 0);
+    EXPECT_TRUE(logs_.Contains(LogType::Log, "MaxSdk Interstitial is not ready"));
+    EXPECT_TRUE(logs_.Contains(LogType::Log, "MaxSDK Rewarded Video is not ready"));
+    EXPECT_EQ(completed_ + failed_, 0);
 }
 
 TEST_F(MaxAdapterTest, AnAgeRestrictedUserNeverInitialisesTheService) {
     SetIsAgeRestrictedUser(true);
-    max.Initialize();
-    host.Step(3);
-    EXPECT_TRUE(logs.Contains(LogType::Log, "MaxSdk Is Age Restricted User so ignore initialize"));
+    max_.Initialize();
+    host_.Step(3);
+    EXPECT_TRUE(logs_.Contains(LogType::Log, "MaxSdk Is Age Restricted User so ignore initialize"));
     EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 0);
     EXPECT_EQ(MaxSdk::OnSdkInitializedEvent.Count(), 1u);
     EXPECT_EQ(MaxSdk::OnInterstitialHiddenEvent.Count(), 0u);
-    EXPECT_FALSE(max.ShowInterstitial(onCompleted, onFailed));
-    EXPECT_FALSE(max.ShowRewardedVideo(onCompleted, onFailed));
+    EXPECT_FALSE(max_.ShowInterstitial(onCompleted_, onFailed_));
+    EXPECT_FALSE(max_.ShowRewardedVideo(onCompleted_, onFailed_));
     EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), 1);
     EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(_rewarded_unit_)"), 1);
 }
 
 TEST_F(MaxAdapterTest, ALoadFailureAsksForANewLoadAtOnceWithoutRecursing) {
     MaxSdk::Simulation().failLoads = true;
-    max.Initialize();
-    host.Step(2);  // initialised, first loads asked
+    max_.Initialize();
+    host_.Step(2);  // initialised, first loads asked
     const int interstitialLoads = MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)");
-    host.Step();
+    host_.Step();
     EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), interstitialLoads + 1)
         << "one reload per failure and frame";
     EXPECT_TRUE(
-        logs.Contains(LogType::Error, "[AppLovin] Couldn't load rewarded ad. Error Code: Simulated load failure"));
+        logs_.Contains(LogType::Error, "[AppLovin] Couldn't load rewarded ad. Error Code: Simulated load failure"));
     EXPECT_TRUE(
-        logs.Contains(LogType::Error, "[AppLovin] Couldn't load interstitial ad. Error Code: Simulated load failure"));
+        logs_.Contains(LogType::Error, "[AppLovin] Couldn't load interstitial ad. Error Code: Simulated load failure"));
 
     MaxSdk::Simulation().failLoads = false;
-    host.Step(2);
-    EXPECT_TRUE(max.HasInterstitial());
-    EXPECT_TRUE(max.HasRewardedVideo());
+    host_.Step(2);
+    EXPECT_TRUE(max_.HasInterstitial());
+    EXPECT_TRUE(max_.HasRewardedVideo());
 }
 
 TEST_F(MaxAdapterTest, UnitIdsOnlyChangeForTheThreeUnits) {
@@ -555,7 +555,7 @@ TEST_F(MaxAdapterTest, UnitIdsOnlyChangeForTheThreeUnits) {
     EXPECT_EQ(AdsNetworkApplovinMaxSdk::AdUnitId(AdsUnits::Interstitial), "_interstitial_unit_");
     EXPECT_EQ(AdsNetworkApplovinMaxSdk::AdUnitId(AdsUnits::Rewarded), "_rewarded_unit_");
     EXPECT_EQ(AdsNetworkApplovinMaxSdk::AdUnitId(AdsUnits::Banner), "_banner_unit_");
-    max.ShowBanner();
+    max_.ShowBanner();
     EXPECT_TRUE(MaxSdk::BannerOf("_banner_unit_").visible);
 
     AdsNetworkApplovinMaxSdk::SetIdForAdUnit(AdsUnits::Rewarded, "rewarded-id");
@@ -571,12 +571,12 @@ TEST_F(MaxAdapterTest, UnitIdsOnlyChangeForTheThreeUnits) {
 }
 
 TEST_F(MaxAdapterTest, HidingDestroysTheBannerAndTheNextShowCreatesItAgainAtTheBottomOnBlack) {
-    max.ShowBanner();
-    max.HideBanner();
+    max_.ShowBanner();
+    max_.HideBanner();
     auto banner = MaxSdk::BannerOf("_banner_unit_");
     EXPECT_FALSE(banner.exists);
     EXPECT_FALSE(banner.visible);
-    max.ShowBanner();
+    max_.ShowBanner();
     banner = MaxSdk::BannerOf("_banner_unit_");
     EXPECT_EQ(banner.created, 2);
     EXPECT_TRUE(banner.visible);

@@ -59,39 +59,39 @@ class ContentTest : public FennetTest {
 protected:
     void SetUp() override {
         FennetTest::SetUp();
-        server.server().Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(mutex);
+        server_.server().Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
             const std::string name = req.matches[1];
-            ++requests[name];
-            if (failing.contains(name) || !files.contains(name)) {
+            ++requests_[name];
+            if (failing_.contains(name) || !files_.contains(name)) {
                 res.status = 500;
                 return;
             }
-            const Bytes& body = files[name];
+            const Bytes& body = files_[name];
             res.set_content(std::string(body.begin(), body.end()), "application/octet-stream");
         });
-        server.Start();
-        SetEndpointsForTests(std::nullopt, server.Url("/{0}"));
+        server_.Start();
+        SetEndpointsForTests(std::nullopt, server_.Url("/{0}"));
     }
 
     void Serve(const std::string& name, const std::string& body) {
-        std::lock_guard lock(mutex);
-        files[name] = Bytes(body.begin(), body.end());
+        std::lock_guard lock(mutex_);
+        files_[name] = Bytes(body.begin(), body.end());
     }
     void Serve(const std::string& name, Bytes body) {
-        std::lock_guard lock(mutex);
-        files[name] = std::move(body);
+        std::lock_guard lock(mutex_);
+        files_[name] = std::move(body);
     }
     int Requests(const std::string& name) {
-        std::lock_guard lock(mutex);
-        return requests[name];
+        std::lock_guard lock(mutex_);
+        return requests_[name];
     }
 
     // One start-up of the content part: a new manager reads the cache file and processes.
     std::unique_ptr<ContentManager> Run(std::optional<std::vector<ContentEntry>> content) {
         auto manager = std::make_unique<ContentManager>(std::move(content));
         manager->Process();
-        EXPECT_TRUE(StepUntil(host, [&] { return manager->IsReady(); }));
+        EXPECT_TRUE(StepUntil(host_, [&] { return manager->IsReady(); }));
         return manager;
     }
 
@@ -104,11 +104,11 @@ protected:
         return result.assets;
     }
 
-    Engine::Testing::LocalHttpServer server;
-    std::mutex mutex;
-    std::map<std::string, Bytes> files;
-    std::map<std::string, int> requests;
-    std::set<std::string> failing;
+    Engine::Testing::LocalHttpServer server_;
+    std::mutex mutex_;
+    std::map<std::string, Bytes> files_;
+    std::map<std::string, int> requests_;
+    std::set<std::string> failing_;
 };
 
 // --- Downloads ----------------------------------------------------------------------------------
@@ -118,18 +118,18 @@ TEST_F(ContentTest, CachedEntriesWithEqualOrOlderTimestampsDownloadNothing) {
     Serve("b", "second");
     Run(std::vector{Entry("a", ContentType::Image, 5, 5), Entry("b", ContentType::Unknown, 5, 5)});
     EXPECT_EQ(Requests("a"), 1);
-    EXPECT_TRUE(logs.Contains(LogType::Log, Line("Downloading 2")));
-    EXPECT_TRUE(logs.Contains(LogType::Log, Line("Downloaded 5 bytes")));
+    EXPECT_TRUE(logs_.Contains(LogType::Log, Line("Downloading 2")));
+    EXPECT_TRUE(logs_.Contains(LogType::Log, Line("Downloaded 5 bytes")));
 
-    logs.Clear();
+    logs_.Clear();
     ContentManager manager(std::vector{Entry("a", ContentType::Image, 5, 5), Entry("b", ContentType::Unknown, 4, 3)});
     int raised = 0;
     manager.OnContentDownloaded.Add([&raised] { ++raised; });
     manager.Process();
     EXPECT_EQ(raised, 1) << "raised during Process";
     EXPECT_TRUE(manager.IsReady());
-    EXPECT_FALSE(logs.Contains("Downloading"));
-    host.Step(3);
+    EXPECT_FALSE(logs_.Contains("Downloading"));
+    host_.Step(3);
     EXPECT_EQ(Requests("a") + Requests("b"), 2);
     ContentAsset a;
     ASSERT_TRUE(manager.GetAsset("a", a));
@@ -146,7 +146,7 @@ TEST_F(ContentTest, VideosAreRecordedAtOnceWithoutBytes) {
     EXPECT_FALSE(assets[0].Bytes.has_value());
     EXPECT_EQ(assets[1].TargetUrl, "https://promo.example/v2");
     EXPECT_EQ(Requests("v1"), 0);
-    EXPECT_TRUE(logs.Contains(LogType::Log, Line("Saving: v2")));
+    EXPECT_TRUE(logs_.Contains(LogType::Log, Line("Saving: v2")));
     EXPECT_EQ(FileRecords().size(), 2u);
 }
 
@@ -192,7 +192,7 @@ TEST_F(ContentTest, ItemsTheConfigurationDropsLeaveTheCacheAndItsFile) {
     EXPECT_EQ(records[1].Id, "v3");
     ContentAsset missing;
     EXPECT_FALSE(manager->GetAsset("v2", missing));
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("Couldn't find an asset: v2")));
+    EXPECT_TRUE(logs_.Contains(LogType::Error, Line("Couldn't find an asset: v2")));
 
     manager = Run(std::nullopt);
     EXPECT_TRUE(manager->GetAllAssets().empty()) << "no content list drops every record";
@@ -202,21 +202,21 @@ TEST_F(ContentTest, ItemsTheConfigurationDropsLeaveTheCacheAndItsFile) {
 TEST_F(ContentTest, AFailedDownloadIsNotStoredAndStillCountsAsAnswered) {
     Serve("a", "A");
     Serve("c", "C");
-    failing.insert("b");
+    failing_.insert("b");
     ContentManager manager(
         std::vector{Entry("a", ContentType::Image), Entry("b", ContentType::Image), Entry("c", ContentType::Gif)});
     int raised = 0;
     manager.OnContentDownloaded.Add([&raised] { ++raised; });
     manager.Process();
     ASSERT_TRUE(
-        StepUntil(host, [&] { return Requests("a") + Requests("b") + Requests("c") == 3 && manager.IsReady(); }));
-    host.Step(3);
+        StepUntil(host_, [&] { return Requests("a") + Requests("b") + Requests("c") == 3 && manager.IsReady(); }));
+    host_.Step(3);
     EXPECT_EQ(raised, 1) << "once, after the third answer";
     const auto assets = manager.GetAllAssets();
     ASSERT_EQ(assets.size(), 2u);
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("Failed while downloading file")));
+    EXPECT_TRUE(logs_.Contains(LogType::Error, Line("Failed while downloading file")));
 
-    failing.clear();
+    failing_.clear();
     Serve("b", "B");
     auto next =
         Run(std::vector{Entry("a", ContentType::Image), Entry("b", ContentType::Image), Entry("c", ContentType::Gif)});
@@ -245,9 +245,9 @@ TEST_F(ContentTest, TheCacheReadsBackUnchangedAndLogsEveryRecord) {
         cache.SaveAsset(video);
         cache.SaveAsset(empty);
     }
-    logs.Clear();
+    logs_.Clear();
     LocalContent cache;
-    EXPECT_TRUE(logs.Contains(LogType::Log, Line("Loaded 3 assets from " + CacheFile())));
+    EXPECT_TRUE(logs_.Contains(LogType::Log, Line("Loaded 3 assets from " + CacheFile())));
     const auto& assets = cache.Assets();
     ASSERT_EQ(assets.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -263,7 +263,7 @@ TEST_F(ContentTest, TheCacheReadsBackUnchangedAndLogsEveryRecord) {
         EXPECT_EQ(got.ShowLimit, want.ShowLimit);
         EXPECT_EQ(got.ValidTo, want.ValidTo);
     }
-    const auto lines = logs.messages(LogType::Log);
+    const auto lines = logs_.messages(LogType::Log);
     ASSERT_EQ(lines.size(), 1u + 3 * 7);
     EXPECT_THAT(
         std::vector<std::string>(lines.begin() + 1, lines.begin() + 8),
@@ -354,12 +354,12 @@ TEST_F(ContentTest, ADamagedOrForeignCacheFileIsUnreadableAndEverythingIsDownloa
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
         ASSERT_TRUE(FileSystem::WriteBytes(CacheFile(), damage.apply(good)).Ok());
-        logs.Clear();
+        logs_.Clear();
         {
             LocalContent cache;
             EXPECT_TRUE(cache.Assets().empty());
         }
-        const auto errors = logs.messages(LogType::Error);
+        const auto errors = logs_.messages(LogType::Error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_THAT(errors[0], ::testing::StartsWith(Line(damage.errorStart)));
         if (std::string(damage.errorStart) == "Couldn't load assets from ") {
@@ -378,7 +378,7 @@ TEST_F(ContentTest, ACacheThatCannotBeWrittenStillServesTheItemsForTheRun) {
     ASSERT_TRUE(FileSystem::CreateDirectories(CacheFile()).Ok());  // a folder where the file belongs
     Serve("a", "AAAA");
     auto manager = Run(std::vector{Entry("a", ContentType::Image), Entry("v", ContentType::Video)});
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("Couldn't save local content to " + CacheFile())));
+    EXPECT_TRUE(logs_.Contains(LogType::Error, Line("Couldn't save local content to " + CacheFile())));
     ContentAsset a;
     ASSERT_TRUE(manager->GetAsset("a", a));
     EXPECT_EQ(Text(a.Bytes), "AAAA");
@@ -420,7 +420,7 @@ TEST_F(CrossPromoTest, OnlyPromotionalVideosWithShowsLeftAndWithinTheirDatesAreC
         CrossPromoManager manager;
         int initialized = 0;
         manager.OnInitialized.Add([&initialized] { ++initialized; });
-        random->PushInt(draw);
+        random_->PushInt(draw);
         manager.FeedWithAssets(fed);
         EXPECT_EQ(initialized, 1);
         ASSERT_TRUE(manager.Ready());
@@ -442,7 +442,7 @@ TEST_F(CrossPromoTest, EndDatesPast2038Compare) {
     Engine::Testing::PinnedClock clock(Engine::DateTime(2040, 6, 1, Engine::DateTimeKind::Utc));
     const std::int64_t in2041 = 2240524800, in2039 = 2177452800;
     CrossPromoManager manager;
-    random->PushInt(0);
+    random_->PushInt(0);
     manager.FeedWithAssets({Video("crosspromo_old", 3, in2039), Video("crosspromo_new", 3, in2041)});
     ASSERT_TRUE(manager.Ready());
     EXPECT_EQ(manager.GetPromoData()->VideoAsset.Id, "crosspromo_new");
@@ -486,17 +486,17 @@ TEST_F(CrossPromoTest, AClickSilencesEveryPromotionWithTheSameLink) {
     const std::vector<ContentAsset> fed{Video("crosspromo_a", 3, 0, "https://same.example"),
                                         Video("crosspromo_b", 3, 0, "https://same.example"), Video("crosspromo_c", 3)};
     CrossPromoManager manager;
-    random->PushInt(0);
+    random_->PushInt(0);
     manager.FeedWithAssets(fed);
     manager.CrossPromoAdClicked(manager.GetPromoData());
     EXPECT_EQ(Preferences::GetInt("ShowCounter_crosspromo_a"), 0);
     EXPECT_EQ(Preferences::GetInt("ShowCounter_crosspromo_b"), 0);
     EXPECT_EQ(Preferences::GetInt("ShowCounter_crosspromo_c"), 3);
     manager.CrossPromoAdClicked(nullptr);
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("Cross Promo Data in CrossPromoAdClicked function is null")));
+    EXPECT_TRUE(logs_.Contains(LogType::Error, Line("Cross Promo Data in CrossPromoAdClicked function is null")));
 
     CrossPromoManager next;
-    for (int draw = 0; draw < 3; ++draw) random->PushInt(0);
+    for (int draw = 0; draw < 3; ++draw) random_->PushInt(0);
     next.FeedWithAssets(fed);
     EXPECT_EQ(next.GetPromoData()->VideoAsset.Id, "crosspromo_c");
 }
@@ -522,7 +522,7 @@ TEST_F(CrossPromoTest, TheStillImageIsDecodedOnlyFromAnImageRecord) {
         std::vector<ContentAsset> fed = c.extra;
         fed.push_back(Video("crosspromo_x", 100));
         CrossPromoManager manager;
-        logs.Clear();
+        logs_.Clear();
         manager.FeedWithAssets(fed);
         const auto promo = manager.GetPromoData();
         ASSERT_NE(promo, nullptr);
@@ -531,7 +531,7 @@ TEST_F(CrossPromoTest, TheStillImageIsDecodedOnlyFromAnImageRecord) {
             EXPECT_EQ(promo->StaticFrame->width(), 3);
             EXPECT_EQ(promo->StaticFrame->height(), 2);
         }
-        EXPECT_TRUE(logs.messages(LogType::Error).empty());
+        EXPECT_TRUE(logs_.messages(LogType::Error).empty());
     }
 }
 
@@ -549,7 +549,7 @@ TEST_F(CrossPromoTest, TheParserMakesPromotionDataFromVideosAndDecodableImages) 
     ASSERT_TRUE(results[1]->StaticFrame);
     EXPECT_EQ(results[1]->StaticFrame->width(), 2);
     EXPECT_EQ(results[2], nullptr);
-    EXPECT_THAT(logs.messages(LogType::Error), ElementsAre(Line("Couldn't extract a texture from asset")));
+    EXPECT_THAT(logs_.messages(LogType::Error), ElementsAre(Line("Couldn't extract a texture from asset")));
 }
 
 }  // namespace

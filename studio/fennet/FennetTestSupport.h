@@ -40,10 +40,10 @@ protected:
     void SetUp() override {
         Fennet::ResetForTests();
         Engine::SystemBrowser::ClearRecord();
-        previousRandom = Engine::Random::SetSource(random);
+        previousRandom_ = Engine::Random::SetSource(random_);
     }
     void TearDown() override {
-        Engine::Random::SetSource(previousRandom);
+        Engine::Random::SetSource(previousRandom_);
         Fennet::ResetForTests();
     }
 
@@ -57,10 +57,10 @@ protected:
         return Fennet::Initialized();
     }
 
-    Engine::Testing::TestHost host;
-    Engine::Testing::LogCapture logs;
-    std::shared_ptr<Engine::ScriptedRandom> random = std::make_shared<Engine::ScriptedRandom>();
-    std::shared_ptr<Engine::IRandomSource> previousRandom;
+    Engine::Testing::TestHost host_;
+    Engine::Testing::LogCapture logs_;
+    std::shared_ptr<Engine::ScriptedRandom> random_ = std::make_shared<Engine::ScriptedRandom>();
+    std::shared_ptr<Engine::IRandomSource> previousRandom_;
 };
 
 }  // namespace Fennet::Testing

@@ -72,13 +72,13 @@ class FennetServerTest : public FennetTest {
 protected:
     void SetUp() override {
         FennetTest::SetUp();
-        auto& http = server.server();
+        auto& http = server_.server();
         http.Get("/config.json", [this](const httplib::Request&, httplib::Response& res) {
-            if (configStatus != 200) {
-                res.status = configStatus;
+            if (configStatus_ != 200) {
+                res.status = configStatus_;
                 return;
             }
-            res.set_content(configText, "application/json");
+            res.set_content(configText_, "application/json");
         });
         http.Get("/file", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("bytes", "application/octet-stream");
@@ -87,23 +87,23 @@ protected:
             res.set_content("", "application/octet-stream");
         });
         http.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
-        Engine::Testing::AddTrickle(server, "/slow", gate);
-        server.Start();
+        Engine::Testing::AddTrickle(server_, "/slow", gate_);
+        server_.Start();
     }
 
     // Runs Initialize in debug mode against the local server until the outcome arrives.
     std::optional<bool> InitializeAgainstServer() {
         std::optional<bool> outcome;
         OnInitializationCompleted.Add([&outcome](bool success) { outcome = success; });
-        EXPECT_FALSE(Fennet::Initialize(server.Url("/config.json"), true));
-        EXPECT_TRUE(StepUntil(host, [&] { return outcome.has_value(); }));
+        EXPECT_FALSE(Fennet::Initialize(server_.Url("/config.json"), true));
+        EXPECT_TRUE(StepUntil(host_, [&] { return outcome.has_value(); }));
         return outcome;
     }
 
-    Engine::Testing::HandlerGate gate;
-    LocalHttpServer server;
-    int configStatus = 200;
-    std::string configText = std::string(FullConfig);
+    Engine::Testing::HandlerGate gate_;
+    LocalHttpServer server_;
+    int configStatus_ = 200;
+    std::string configText_ = std::string(FullConfig);
 };
 
 // --- Downloader -------------------------------------------------------------------------------
@@ -114,9 +114,9 @@ TEST_F(FennetServerTest, DownloadsGiveEveryResultToEveryListenerEachWithItsId) {
     downloader.OnDataDownloadCompleted.Add([&first](const DownloadedData& d) { first.push_back(d); });
     downloader.OnDataDownloadCompleted.Add([&second](const DownloadedData& d) { second.push_back(d); });
 
-    downloader.Download("file", server.Url("/file"));
-    downloader.StartRoutine(downloader.GetData("empty", server.Url("/empty")));
-    ASSERT_TRUE(StepUntil(host, [&] { return second.size() == 2; }));
+    downloader.Download("file", server_.Url("/file"));
+    downloader.StartRoutine(downloader.GetData("empty", server_.Url("/empty")));
+    ASSERT_TRUE(StepUntil(host_, [&] { return second.size() == 2; }));
 
     ASSERT_EQ(first.size(), 2u);
     for (const auto& results : {first, second}) {
@@ -127,22 +127,22 @@ TEST_F(FennetServerTest, DownloadsGiveEveryResultToEveryListenerEachWithItsId) {
         }
         EXPECT_NE(results[0].DataId, results[1].DataId);
     }
-    EXPECT_TRUE(logs.Contains(LogType::Log, Line("Downloading from: " + server.Url("/file"))));
+    EXPECT_TRUE(logs_.Contains(LogType::Log, Line("Downloading from: " + server_.Url("/file"))));
 }
 
 TEST_F(FennetServerTest, AnErrorStatusOrNoConnectionLogsTheErrorAndGivesNoData) {
     auto& downloader = DataDownloader();
     std::vector<DownloadedData> results;
     downloader.OnDataDownloadCompleted.Add([&results](const DownloadedData& d) { results.push_back(d); });
-    downloader.Download("missing", server.Url("/missing"));
+    downloader.Download("missing", server_.Url("/missing"));
     downloader.Download("refused", "http://127.0.0.1:" + std::to_string(Engine::Testing::UnusedLocalPort()) + "/");
-    ASSERT_TRUE(StepUntil(host, [&] { return results.size() == 2; }));
+    ASSERT_TRUE(StepUntil(host_, [&] { return results.size() == 2; }));
 
     for (const DownloadedData& d : results) {
         EXPECT_FALSE(d.Success) << d.DataId;
         EXPECT_FALSE(d.Data.has_value()) << d.DataId;
     }
-    const auto errors = logs.messages(LogType::Error);
+    const auto errors = logs_.messages(LogType::Error);
     ASSERT_EQ(errors.size(), 2u);
     for (const auto& error : errors) {
         EXPECT_THAT(error, ::testing::StartsWith(Line("error occurred while downloading: ")));
@@ -153,16 +153,16 @@ TEST_F(FennetServerTest, AnErrorStatusOrNoConnectionLogsTheErrorAndGivesNoData) 
 
 TEST_F(FennetServerTest, ADownloadStopsWithItsDownloader) {
     auto* downloader = &DataDownloader();
-    downloader->Download("slow", server.Url("/slow"));
-    host.Step(3);
+    downloader->Download("slow", server_.Url("/slow"));
+    host_.Step(3);
     Engine::Object::Destroy(&downloader->sceneObject());
-    host.Step();
-    gate.Open();
+    host_.Step();
+    gate_.Open();
     for (int i = 0; i < 20; ++i) {
-        host.Step();
+        host_.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_FALSE(logs.Contains("error occurred while downloading"));
+    EXPECT_FALSE(logs_.Contains("error occurred while downloading"));
     EXPECT_EQ(Engine::SceneObject::Find("[FennetDataDownloader]"), &DataDownloader().sceneObject());
 }
 
@@ -173,14 +173,14 @@ TEST_F(FennetTest, TheSdkObjectsAreMadeOnFirstUseSurviveSceneLoadsAndReturnWhenD
     EXPECT_EQ(downloader->sceneObject().name(), "[FennetDataDownloader]");
     EXPECT_EQ(runner->sceneObject().name(), "[FennetCoroutineRunner]");
 
-    host.LoadScene("Next", [](Engine::Scene&) {});
-    host.Step();
+    host_.LoadScene("Next", [](Engine::Scene&) {});
+    host_.Step();
     EXPECT_EQ(Engine::SceneObject::Find("[FennetDataDownloader]"), &downloader->sceneObject());
     EXPECT_EQ(Engine::SceneObject::Find("[FennetCoroutineRunner]"), &runner->sceneObject());
 
     Engine::Object::Destroy(&downloader->sceneObject());
     Engine::Object::Destroy(&runner->sceneObject());
-    host.Step();
+    host_.Step();
     EXPECT_EQ(Engine::SceneObject::Find("[FennetDataDownloader]"), nullptr);
     EXPECT_EQ(DataDownloader().sceneObject().name(), "[FennetDataDownloader]");
     EXPECT_EQ(CoroutineRunner().sceneObject().name(), "[FennetCoroutineRunner]");
@@ -193,10 +193,10 @@ TEST_F(FennetTest, TheSdkObjectsAreMadeOnFirstUseSurviveSceneLoadsAndReturnWhenD
 TEST_F(FennetTest, TheLoggerPrefixesItsLinesAndItsSwitchesSilenceOnlyItsOwnLines) {
     Utils::Logger::Info("hello");
     Utils::Logger::Error("broken");
-    EXPECT_THAT(logs.messages(LogType::Log), ElementsAre("<color=white>fennet</color>: hello"));
-    EXPECT_THAT(logs.messages(LogType::Error), ElementsAre("<color=white>fennet</color>: broken"));
+    EXPECT_THAT(logs_.messages(LogType::Log), ElementsAre("<color=white>fennet</color>: hello"));
+    EXPECT_THAT(logs_.messages(LogType::Error), ElementsAre("<color=white>fennet</color>: broken"));
 
-    logs.Clear();
+    logs_.Clear();
     SetEnableErrorLogs(false);
     EXPECT_FALSE(EnableErrorLogs());
     Utils::Logger::Error("silenced");
@@ -204,19 +204,19 @@ TEST_F(FennetTest, TheLoggerPrefixesItsLinesAndItsSwitchesSilenceOnlyItsOwnLines
     Engine::Debug::LogError("straight to the console");
     Fennet::Ads::AdsManager::ShowInterstitial(nullptr, nullptr);  // writes to the console itself
     Utils::Logger::Info("still on");
-    EXPECT_THAT(logs.messages(LogType::Error),
+    EXPECT_THAT(logs_.messages(LogType::Error),
                 ElementsAre("straight to the console", "Ads Manager is not initialized!"));
-    EXPECT_THAT(logs.messages(LogType::Log), ElementsAre(Line("still on")));
+    EXPECT_THAT(logs_.messages(LogType::Log), ElementsAre(Line("still on")));
 
     SetEnableInfoLogs(false);
     Utils::Logger::Info("quiet");
-    EXPECT_EQ(logs.messages(LogType::Log).size(), 1u);
+    EXPECT_EQ(logs_.messages(LogType::Log).size(), 1u);
 }
 
 TEST_F(FennetTest, RandomItemDrawsWithTheEngineRangeAndGivesNoneForAnEmptyList) {
     EXPECT_EQ(Utils::ListExtensions::RandomItem(std::vector<std::string>{}), "");
     EXPECT_EQ(Utils::ListExtensions::RandomItem(static_cast<const std::vector<int>*>(nullptr)), 0);
-    random->PushInt(2).PushInt(0);
+    random_->PushInt(2).PushInt(0);
     const std::vector<std::string> items{"a", "b", "c"};
     EXPECT_EQ(Utils::ListExtensions::RandomItem(items), "c");
     EXPECT_EQ(Utils::ListExtensions::RandomItem(items), "a");
@@ -236,18 +236,18 @@ TEST_F(FennetTest, NowSecondsIsWholeUtcSecondsSince1970AlsoAfter2038) {
 TEST_F(FennetTest, ThePrivacyDialogIsRefusedHereAndItsFirstButtonOpensThePolicyOnce) {
     NativeMessages::NativeMessagesEvents::OnDialogPopUpButtonPressed.Clear();
     EXPECT_TRUE(ShowGdprWindow());
-    EXPECT_THAT(logs.messages(), ElementsAre("Native Messages not supported on this platform!"));
+    EXPECT_THAT(logs_.messages(), ElementsAre("Native Messages not supported on this platform!"));
     EXPECT_TRUE(Engine::SystemBrowser::OpenedUrls().empty());
 
     auto& receiver = *Engine::SceneObject::Find("NativeMessages")->GetComponent<NativeMessages::NativeMessagesEvents>();
-    logs.Clear();
+    logs_.Clear();
     receiver.OnDialogPopUpCallBack("not a number");
-    EXPECT_THAT(logs.messages(), ElementsAre("BUTTON PRESSED: not a number"));
+    EXPECT_THAT(logs_.messages(), ElementsAre("BUTTON PRESSED: not a number"));
 
     receiver.OnDialogPopUpCallBack("0");
     receiver.OnDialogPopUpCallBack("0");
-    EXPECT_THAT(logs.messages(), ElementsAre("BUTTON PRESSED: not a number", "BUTTON PRESSED: 0",
-                                             "OnDialogButton Pressed: 0", "BUTTON PRESSED: 0"));
+    EXPECT_THAT(logs_.messages(), ElementsAre("BUTTON PRESSED: not a number", "BUTTON PRESSED: 0",
+                                              "OnDialogButton Pressed: 0", "BUTTON PRESSED: 0"));
     EXPECT_THAT(Engine::SystemBrowser::OpenedUrls(), ElementsAre(std::string(FennetSettings::PrivacyPolicyURL)));
 }
 
@@ -339,7 +339,7 @@ TEST_F(FennetTest, OnlyAFiniteWeightOfAtLeastZeroInInvariantTextMakesANetworkUsa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.weight);
-        logs.Clear();
+        logs_.Clear();
         const std::string text =
             std::string(R"({"config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [
             {"network_id": "1", "type_id": "10", "network_iid": "tested", "type_iid": "video", "weight": ")") +
@@ -351,11 +351,11 @@ TEST_F(FennetTest, OnlyAFiniteWeightOfAtLeastZeroInInvariantTextMakesANetworkUsa
         if (c.read) {
             ASSERT_EQ(networks.size(), 2u);
             EXPECT_EQ(networks[0].Weight, *c.read);
-            EXPECT_EQ(logs.Count(LogType::Error), 0);
+            EXPECT_EQ(logs_.Count(LogType::Error), 0);
         } else {
             ASSERT_EQ(networks.size(), 1u);
             EXPECT_EQ(networks[0].NetworkName, "steady");
-            EXPECT_TRUE(logs.Contains(LogType::Error, "ads network tested is not used"));
+            EXPECT_TRUE(logs_.Contains(LogType::Error, "ads network tested is not used"));
         }
     }
 }
@@ -366,7 +366,7 @@ TEST_F(FennetTest, AConfigurationWhoseNetworksAreAllUnusableDoesNotParse) {
         {"network_id": "1", "type_id": "10", "network_iid": "a", "type_iid": "video", "weight": "NaN"}]})",
                            c));
     EXPECT_TRUE(
-        logs.Contains(LogType::Error, Line("ads network parser error: the configuration has no usable ads network")));
+        logs_.Contains(LogType::Error, Line("ads network parser error: the configuration has no usable ads network")));
 }
 
 TEST_F(FennetTest, OneBadNetworkFailsTheWholeParseAndAdsTakeTheDefaultPath) {
@@ -374,14 +374,15 @@ TEST_F(FennetTest, OneBadNetworkFailsTheWholeParseAndAdsTakeTheDefaultPath) {
     text.replace(text.find(R"("type_id": "20")"), 15, R"("type_id": "x")");
     Configuration c;
     EXPECT_FALSE(ParseText(text, c));
-    EXPECT_EQ(logs.Count(LogType::Error), 1);
-    EXPECT_THAT(logs.messages(LogType::Error)[0], ::testing::StartsWith(Line("ads network parser error: ")));
+    EXPECT_EQ(logs_.Count(LogType::Error), 1);
+    EXPECT_THAT(logs_.messages(LogType::Error)[0], ::testing::StartsWith(Line("ads network parser error: ")));
     EXPECT_FALSE(c.Metadata.has_value()) << "the rest of the file is not read";
 
-    logs.Clear();
+    logs_.Clear();
     EXPECT_FALSE(StartWith(text));
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("couldn't parse configuration json object!")));
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("fennet plugin is not initialized! Call Fennet.Initialize first.")));
+    EXPECT_TRUE(logs_.Contains(LogType::Error, Line("couldn't parse configuration json object!")));
+    EXPECT_TRUE(
+        logs_.Contains(LogType::Error, Line("fennet plugin is not initialized! Call Fennet.Initialize first.")));
     EXPECT_FALSE(FennetAdsManager::Initialized());
     EXPECT_TRUE(Ads::AdsManager::Initialized()) << "the configuration-free path is ready";
     EXPECT_FALSE(HasMetadataKey("show_type"));
@@ -394,8 +395,8 @@ TEST_F(FennetTest, ABadLimitKeepsWhatWasSetBeforeItAndTheNextObjectsParse) {
          "limit": "many", "metats": "7", "filets": "8"},
         {"name": "next", "type": "image", "limit": "2", "filets": "9"}]})",
                           c));
-    EXPECT_EQ(logs.Count(LogType::Error), 1);
-    EXPECT_THAT(logs.messages(LogType::Error)[0], ::testing::StartsWith(Line("content parse error: ")));
+    EXPECT_EQ(logs_.Count(LogType::Error), 1);
+    EXPECT_THAT(logs_.messages(LogType::Error)[0], ::testing::StartsWith(Line("content parse error: ")));
     ASSERT_EQ(c.Content->size(), 2u);
     const ContentEntry& bad = (*c.Content)[0];
     EXPECT_EQ(bad.Name, "promo");
@@ -414,13 +415,13 @@ TEST_F(FennetTest, ABadLimitKeepsWhatWasSetBeforeItAndTheNextObjectsParse) {
 TEST_F(FennetTest, ABadTimestampFailsTheParse) {
     Configuration c;
     EXPECT_FALSE(ParseText(R"({"config_ts": "1", "adn_ts": "soon", "cdn_ts": "1", "meta_ts": "1"})", c));
-    EXPECT_THAT(logs.messages(LogType::Error), ElementsAre(::testing::StartsWith(Line("timestamps parser error: "))));
+    EXPECT_THAT(logs_.messages(LogType::Error), ElementsAre(::testing::StartsWith(Line("timestamps parser error: "))));
 }
 
 // --- Start-up -------------------------------------------------------------------------------------
 
 TEST_F(FennetServerTest, AGoodConfigurationInitializesAfterItsContentAndCrossPromotionAreReady) {
-    configText = std::string(MinimalConfig);
+    configText_ = std::string(MinimalConfig);
     std::vector<std::string> order;
     OnContentDownloaded.Add([&order] { order.push_back("content"); });
     OnCrossPromoReady.Add([&order] { order.push_back("crosspromo"); });
@@ -431,9 +432,9 @@ TEST_F(FennetServerTest, AGoodConfigurationInitializesAfterItsContentAndCrossPro
     EXPECT_TRUE(DebugMode());
     EXPECT_TRUE(IsContentManagerReady());
     EXPECT_EQ(AppKey(), "minimal");
-    EXPECT_TRUE(logs.Contains(LogType::Log, Line("Downloading from: " + server.Url("/config.json"))));
-    EXPECT_TRUE(logs.Contains(LogType::Log, Line("successfully initialized")));
-    EXPECT_TRUE(logs.Contains(LogType::Log, "\"app_id\": \"minimal\"")) << "the record is logged as indented JSON";
+    EXPECT_TRUE(logs_.Contains(LogType::Log, Line("Downloading from: " + server_.Url("/config.json"))));
+    EXPECT_TRUE(logs_.Contains(LogType::Log, Line("successfully initialized")));
+    EXPECT_TRUE(logs_.Contains(LogType::Log, "\"app_id\": \"minimal\"")) << "the record is logged as indented JSON";
     EXPECT_TRUE(FennetAdsManager::Initialized());
     EXPECT_EQ(ConfigurationBackup::GetLastSavedConfig(), MinimalConfig);
     EXPECT_EQ(GetUrlFromFilePath("promo/a.png"), "http://test-content.fennet.example/promo/a.png");
@@ -441,9 +442,9 @@ TEST_F(FennetServerTest, AGoodConfigurationInitializesAfterItsContentAndCrossPro
 
 TEST_F(FennetServerTest, AFailedDownloadUsesTheBackupWithoutWritingItAgain) {
     ConfigurationBackup::SubmitConfig(FullConfig);
-    configStatus = 500;
+    configStatus_ = 500;
     ASSERT_EQ(InitializeAgainstServer(), true);
-    EXPECT_TRUE(logs.Contains(LogType::Log, Line("Couldn't download config file, trying to reach a backup")));
+    EXPECT_TRUE(logs_.Contains(LogType::Log, Line("Couldn't download config file, trying to reach a backup")));
     EXPECT_EQ(AppKey(), "tollmere-test");
     EXPECT_EQ(ConfigurationBackup::GetLastSavedConfig(), FullConfig);
     EXPECT_EQ(DataDownloader().OnDataDownloadCompleted.Count(), 1u)
@@ -470,10 +471,10 @@ TEST_F(FennetServerTest, AnAnswerThatCannotBeUsedKeepsTheBackupAndStartsFromIt) 
         SCOPED_TRACE(c.name);
         Fennet::ResetForTests();
         ConfigurationBackup::SubmitConfig(FullConfig);
-        configText = c.body;
-        logs.Clear();
+        configText_ = c.body;
+        logs_.Clear();
         ASSERT_EQ(InitializeAgainstServer(), true);
-        EXPECT_TRUE(logs.Contains(LogType::Log, Line("Downloaded config file is unusable, trying to reach a backup")));
+        EXPECT_TRUE(logs_.Contains(LogType::Log, Line("Downloaded config file is unusable, trying to reach a backup")));
         EXPECT_TRUE(Initialized());
         EXPECT_EQ(AppKey(), "tollmere-test");
         EXPECT_EQ(ConfigurationBackup::GetLastSavedConfig(), FullConfig);
@@ -481,9 +482,9 @@ TEST_F(FennetServerTest, AnAnswerThatCannotBeUsedKeepsTheBackupAndStartsFromIt) 
 }
 
 TEST_F(FennetServerTest, AnUnusableAnswerWithoutABackupTakesTheDefaultPath) {
-    configText = "{\"app_id\": ";
+    configText_ = "{\"app_id\": ";
     ASSERT_EQ(InitializeAgainstServer(), false);
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("couldn't download any config. default behaviour is enabled.")));
+    EXPECT_TRUE(logs_.Contains(LogType::Error, Line("couldn't download any config. default behaviour is enabled.")));
     EXPECT_FALSE(Initialized());
     EXPECT_EQ(ConfigurationBackup::GetLastSavedConfig(), "");
 }
@@ -492,9 +493,9 @@ TEST_F(FennetServerTest, NoConnectionAndNoBackupTakesTheDefaultPath) {
     std::optional<bool> outcome;
     OnInitializationCompleted.Add([&outcome](bool success) { outcome = success; });
     Fennet::Initialize("http://127.0.0.1:" + std::to_string(Engine::Testing::UnusedLocalPort()) + "/config.json", true);
-    ASSERT_TRUE(StepUntil(host, [&] { return outcome.has_value(); }));
+    ASSERT_TRUE(StepUntil(host_, [&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("couldn't download any config. default behaviour is enabled.")));
+    EXPECT_TRUE(logs_.Contains(LogType::Error, Line("couldn't download any config. default behaviour is enabled.")));
     EXPECT_FALSE(ConfigurationBackup::GetLastSavedConfig().size());
 }
 
@@ -513,10 +514,10 @@ TEST_F(FennetTest, MetadataIsReadConvertedAndExtended) {
     EXPECT_EQ(GetMetadataValue<std::int32_t>("absent", -1), -1);
     EXPECT_FALSE(HasMetadataKey("Count")) << "keys are case-sensitive";
 
-    logs.Clear();
+    logs_.Clear();
     EXPECT_EQ(GetMetadataValue<std::int32_t>("half", 4), 4);
-    ASSERT_EQ(logs.Count(LogType::Error), 1);
-    EXPECT_THAT(logs.messages(LogType::Error)[0], ::testing::StartsWith(Line("GetMetadataValue converting error: ")));
+    ASSERT_EQ(logs_.Count(LogType::Error), 1);
+    EXPECT_THAT(logs_.messages(LogType::Error)[0], ::testing::StartsWith(Line("GetMetadataValue converting error: ")));
     EXPECT_EQ(GetMetadataValue<double>("half", 0), 1.5);
 
     EXPECT_FALSE(HasMetadataKey("fresh"));
@@ -544,7 +545,7 @@ TEST_F(FennetTest, WithoutANetworksSystemTheFacadeGivesEmptyAnswers) {
     EXPECT_FALSE(CrossPromoInitialized());
     EXPECT_EQ(GetPromoData(), nullptr);
     EXPECT_TRUE(
-        logs.Contains(LogType::Error, Line("Couldn't access CrossPromoManager, probably Fennet is not initialized!")));
+        logs_.Contains(LogType::Error, Line("Couldn't access CrossPromoManager, probably Fennet is not initialized!")));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string_view TypeName(ContentType type) {
 }
 }  // namespace
 
-LocalContent::LocalContent() : filePath(Engine::Storage::PersistentData::Path().string() + "/" + FileName) {
+LocalContent::LocalContent() : filePath_(Engine::Storage::PersistentData::Path().string() + "/" + FileName) {
     Load();
     for (const ContentAsset& asset : _assets) {
         Logger::Info("Asset id: " + asset.Id);
@@ -39,8 +39,8 @@ LocalContent::LocalContent() : filePath(Engine::Storage::PersistentData::Path().
 
 void LocalContent::Load() {
     using Engine::Storage::FileSystem;
-    if (!FileSystem::FileExists(filePath)) return;
-    const auto bytes = FileSystem::ReadBytes(filePath);
+    if (!FileSystem::FileExists(filePath_)) return;
+    const auto bytes = FileSystem::ReadBytes(filePath_);
     if (!bytes) {
         Logger::Error("Couldn't deserialize local content: " + bytes.Error());
         return;
@@ -49,9 +49,9 @@ void LocalContent::Load() {
     switch (result.outcome) {
         case ContentAssetListFile::Outcome::Read:
             _assets = std::move(result.assets);
-            Logger::Info(Engine::Format("Loaded {0} assets from {1}", _assets.size(), filePath));
+            Logger::Info(Engine::Format("Loaded {0} assets from {1}", _assets.size(), filePath_));
             break;
-        case ContentAssetListFile::Outcome::OtherGraph: Logger::Error("Couldn't load assets from " + filePath); break;
+        case ContentAssetListFile::Outcome::OtherGraph: Logger::Error("Couldn't load assets from " + filePath_); break;
         case ContentAssetListFile::Outcome::Unreadable:
             Logger::Error("Couldn't deserialize local content: " + result.error);
             break;
@@ -59,9 +59,9 @@ void LocalContent::Load() {
 }
 
 void LocalContent::Write() {
-    const auto status = Engine::Storage::FileSystem::WriteBytes(filePath, ContentAssetListFile::Write(_assets));
+    const auto status = Engine::Storage::FileSystem::WriteBytes(filePath_, ContentAssetListFile::Write(_assets));
     if (!status)
-        Logger::Error("Couldn't save local content to " + filePath + ", keeping it for this run: " + status.Error());
+        Logger::Error("Couldn't save local content to " + filePath_ + ", keeping it for this run: " + status.Error());
 }
 
 void LocalContent::SaveAsset(const ContentAsset& asset) {

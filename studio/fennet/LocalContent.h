@@ -25,14 +25,14 @@ public:
     const ContentAsset* Find(const std::string& id) const;
     std::vector<ContentAsset> GetAllAssets() const { return _assets; }
     const std::vector<ContentAsset>& Assets() const { return _assets; }
-    const std::string& FilePath() const { return filePath; }
+    const std::string& FilePath() const { return filePath_; }
 
 private:
     void Load();
     void Write();
 
     std::vector<ContentAsset> _assets;
-    std::string filePath;
+    std::string filePath_;
 };
 
 }  // namespace Fennet

@@ -61,12 +61,12 @@ void LocalizationManager::LocaleDataValueChanged() { Common::RemoveRepeatedEntri
 void LocalizationManager::Awake() {
     PersistentSingleton::Awake();
     if (IsDuplicate()) return;
-    previousLookup = Tollmere::GameText::SetLookup([](std::string_view key) { return GetLocalizedString(key); });
-    lookupInstalled = true;
+    previousLookup_ = Tollmere::GameText::SetLookup([](std::string_view key) { return GetLocalizedString(key); });
+    lookupInstalled_ = true;
     // The package is set up once per run; a manager made after that finds it ready.
     if (!Settings::IsInitialized()) {
         Tollmere::GameText::SetReady(false);
-        packageLoading.emplace(Settings::InitializeAsync());
+        packageLoading_.emplace(Settings::InitializeAsync());
     }
     LanguageChanged.Add(this, &LocalizationManager::OnSelectedLocaleChanged);
 }
@@ -74,11 +74,11 @@ void LocalizationManager::Awake() {
 void LocalizationManager::Start() { StartRoutine(FillLocaleData()); }
 
 void LocalizationManager::OnDestroy() {
-    if (!lookupInstalled) return;
+    if (!lookupInstalled_) return;
     LanguageChanged.Remove(this, &LocalizationManager::OnSelectedLocaleChanged);
-    Tollmere::GameText::SetLookup(std::move(previousLookup));
+    Tollmere::GameText::SetLookup(std::move(previousLookup_));
     Tollmere::GameText::SetReady(true);
-    lookupInstalled = false;
+    lookupInstalled_ = false;
 }
 
 void LocalizationManager::OnSelectedLocaleChanged(const Locale*) { Tollmere::GameText::LanguageChanged.Raise(); }

@@ -71,9 +71,9 @@ private:
     void OnSelectedLocaleChanged(const Locale* locale);
 
     std::map<std::string, std::shared_ptr<LocaleData>, std::less<>> localeDataPerLocaleId;
-    Tollmere::GameText::Lookup previousLookup;
-    bool lookupInstalled = false;
-    std::optional<Engine::Task<>> packageLoading;
+    Tollmere::GameText::Lookup previousLookup_;
+    bool lookupInstalled_ = false;
+    std::optional<Engine::Task<>> packageLoading_;
 };
 
 }  // namespace VorlGames::VorlLocalization::Runtime::Scripts

@@ -49,7 +49,7 @@ protected:
 
     LocalizationManager& MakeManager(std::vector<std::shared_ptr<LocaleData>> data = {}) {
         Engine::ObjectBuildScope scope;
-        auto& object = host.CreateObject("Localization");
+        auto& object = host_.CreateObject("Localization");
         auto& manager = object.AddComponent<LocalizationManager>();
         manager.localeData = std::move(data);
         return manager;
@@ -60,11 +60,11 @@ protected:
     }
     static std::string Selected() { return LocalizationSettings::SelectedLocale()->code; }
 
-    Engine::Testing::TestHost host;
+    Engine::Testing::TestHost host_;
 };
 
 TEST_F(LocalizationTest, NextAndPreviousWrapAroundTheLocaleOrder) {
-    auto& changer = host.CreateObject("Changer").AddComponent<Components::LanguageChange>();
+    auto& changer = host_.CreateObject("Changer").AddComponent<Components::LanguageChange>();
     Select("ar");
     changer.SetNext();
     EXPECT_EQ(Selected(), "en");
@@ -135,7 +135,7 @@ TEST_F(LocalizationTest, LocaleDataIsFilledAfterThePackageIsReadyAndTheFirstOfAC
     std::shared_ptr<LocaleData> data;
     EXPECT_EQ(manager.GetSelectedLocale(data)->code, "en");
     EXPECT_EQ(data, nullptr);
-    host.Step(2);
+    host_.Step(2);
     manager.GetSelectedLocale(data);
     EXPECT_EQ(data, english);
 
@@ -166,7 +166,7 @@ TEST_F(LocalizationTest, LanguageRowsRenderByTheirFlagsAndTheSelectedOneOnEveryC
     auto english = MakeData("en", "NAME_EN");
     auto arabic = MakeData("ar", "NAME_AR");
     MakeManager({english, arabic});
-    host.Step(2);
+    host_.Step(2);
 
     struct Case {
         bool onEnable, onStart;
@@ -174,7 +174,7 @@ TEST_F(LocalizationTest, LanguageRowsRenderByTheirFlagsAndTheSelectedOneOnEveryC
     };
     for (const Case& c :
          {Case{true, false, "English", "English"}, Case{false, true, "", "English"}, Case{false, false, "", ""}}) {
-        auto& object = host.CreateObject("Row");
+        auto& object = host_.CreateObject("Row");
         auto& label = object.AddComponent<Engine::UI::Text>();
         auto& icon = object.AddComponent<Engine::UI::Image>();
         object.SetActive(false);
@@ -186,16 +186,16 @@ TEST_F(LocalizationTest, LanguageRowsRenderByTheirFlagsAndTheSelectedOneOnEveryC
         row.localeData = english;
         object.SetActive(true);
         EXPECT_EQ(label.text, c.afterEnable);
-        host.Step();
+        host_.Step();
         EXPECT_EQ(label.text, c.afterStart);
         EXPECT_EQ(icon.sprite != nullptr, !c.afterStart.empty());
     }
 
-    auto& object = host.CreateObject("Selected");
+    auto& object = host_.CreateObject("Selected");
     auto& label = object.AddComponent<Engine::UI::Text>();
     auto& selected = object.AddComponent<Components::SelectedLanguageElementUI>();
     selected.label = &label;
-    host.Step();
+    host_.Step();
     EXPECT_EQ(label.text, "English");
     Select("ar");
     EXPECT_EQ(label.text, "Arabic");

@@ -19,44 +19,44 @@ class ReviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ReviewServiceSimulation::Reset();
-        auto& object = host.CreateObject("Review");
-        manager = &object.AddComponent<Runtime::ReviewManager>();
+        auto& object = host_.CreateObject("Review");
+        manager_ = &object.AddComponent<Runtime::ReviewManager>();
         object.AddComponent<Providers::AndroidReviewProvider>();
     }
     void TearDown() override { ReviewServiceSimulation::Reset(); }
     static const Engine::Services::ReviewServiceCounts& Counts() { return ReviewServiceSimulation::Counts(); }
 
-    TestHost host;
-    Runtime::ReviewManager* manager = nullptr;
+    TestHost host_;
+    Runtime::ReviewManager* manager_ = nullptr;
 };
 
 TEST_F(ReviewTest, ShowReviewWithoutInitRequestsThenLaunchesOnce) {
     LogCapture log;
-    manager->ShowReview();
-    host.Step(3);
+    manager_->ShowReview();
+    host_.Step(3);
     EXPECT_TRUE(log.Contains("Try show review Android"));
     EXPECT_EQ(Counts().requests, 1);
     EXPECT_EQ(Counts().launches, 1);
     EXPECT_EQ(Counts().managersCreated, 1);
-    EXPECT_FALSE(manager->IsInitialized());
+    EXPECT_FALSE(manager_->IsInitialized());
 }
 
 TEST_F(ReviewTest, InitCompletesOnceAndItsInfoServesTheNextReview) {
     LogCapture log;
-    manager->Init();
+    manager_->Init();
     EXPECT_TRUE(log.Contains("Start Android review provider initialize"));
-    host.Step(2);
-    EXPECT_TRUE(manager->IsInitialized());
-    manager->Init();
-    host.Step(2);
+    host_.Step(2);
+    EXPECT_TRUE(manager_->IsInitialized());
+    manager_->Init();
+    host_.Step(2);
     EXPECT_EQ(Counts().requests, 1);
-    manager->ShowReview();
-    host.Step(2);
+    manager_->ShowReview();
+    host_.Step(2);
     EXPECT_EQ(Counts().requests, 1);
     EXPECT_EQ(Counts().lastLaunchedInfo, 1);
     // The info was used up: the next review fetches anew.
-    manager->ShowReview();
-    host.Step(3);
+    manager_->ShowReview();
+    host_.Step(3);
     EXPECT_EQ(Counts().requests, 2);
     EXPECT_EQ(Counts().launches, 2);
 }
@@ -64,15 +64,15 @@ TEST_F(ReviewTest, InitCompletesOnceAndItsInfoServesTheNextReview) {
 TEST_F(ReviewTest, ASecondReviewRestartsTheFetchAndEachLaunchTakesWhatIsThere) {
     ReviewServiceSimulation::HoldCompletion(true);
     LogCapture log;
-    manager->ShowReview();
-    host.Step();
-    manager->ShowReview();  // cuts the first fetch short
-    host.Step(2);
+    manager_->ShowReview();
+    host_.Step();
+    manager_->ShowReview();  // cuts the first fetch short
+    host_.Step(2);
     // The first review's wait ended with no info: its launch fails inside the plugin and is logged.
     EXPECT_EQ(Counts().requests, 2);
     EXPECT_EQ(log.Count(Engine::LogType::Exception), 1);
     ReviewServiceSimulation::CompletePending();
-    host.Step(4);
+    host_.Step(4);
     EXPECT_EQ(Counts().launches, 1);
     EXPECT_EQ(Counts().lastLaunchedInfo, 2);
 }
@@ -82,8 +82,8 @@ TEST_F(ReviewTest, AThrowingLaunchOrAFailedRequestReachesTheExceptionOutput) {
         ReviewServiceSimulation::ThrowOnLaunch(throwOnLaunch);
         ReviewServiceSimulation::FailRequests(!throwOnLaunch);
         LogCapture log;
-        manager->ShowReview();
-        host.Step(3);
+        manager_->ShowReview();
+        host_.Step(3);
         EXPECT_EQ(log.Count(Engine::LogType::Exception), 1);
     }
     EXPECT_EQ(Counts().launches, 0);
@@ -118,8 +118,8 @@ TEST(ReviewProviders, EditorAndIosWriteTheirLinesAndNeverCompleteInit) {
 
 TEST_F(ReviewTest, TheSampleButtonsCallInitAndShowReview) {
     Engine::UI::ImmediateGui::ResetForTests();
-    host.CreateObject("Tester").AddComponent<Sample::Tester>();
-    host.Step();
+    host_.CreateObject("Tester").AddComponent<Sample::Tester>();
+    host_.Step();
     const auto buttons = Engine::UI::ImmediateGui::RecordOf(Engine::UI::GuiElementKind::Button);
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0].text, "Init review");
@@ -129,13 +129,13 @@ TEST_F(ReviewTest, TheSampleButtonsCallInitAndShowReview) {
     EXPECT_EQ(buttons[1].rect.height, 75);
 
     Engine::UI::ImmediateGui::QueueClick({100, 237});  // beside "Init review"
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(Counts().requests, 0);
     Engine::UI::ImmediateGui::QueueClick({350, 237});
-    host.Step(3);
-    EXPECT_TRUE(manager->IsInitialized());
+    host_.Step(3);
+    EXPECT_TRUE(manager_->IsInitialized());
     Engine::UI::ImmediateGui::QueueClick({350, 337});
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(Counts().requests, 1);
     EXPECT_EQ(Counts().launches, 1);
 }

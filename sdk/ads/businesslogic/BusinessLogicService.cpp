@@ -37,10 +37,10 @@ void BusinessLogicService::InitializeService() {
     analyticsTracking = std::make_shared<BasicAnalyticsTracking>(*configNode);
     firebaseRemoteConfigService = Core::GetService<Firebase::IFirebaseRemoteConfigService>();
     attributionService = Core::GetService<Attribution::IAttributionService>();
-    callbackTarget = std::make_shared<BusinessLogicService*>(this);
+    callbackTarget_ = std::make_shared<BusinessLogicService*>(this);
 
     if (configNode->importFirebaseConfig && firebaseRemoteConfigService) {
-        const std::weak_ptr<BusinessLogicService*> target = callbackTarget;
+        const std::weak_ptr<BusinessLogicService*> target = callbackTarget_;
         firebaseRemoteConfigService->FetchRemoteConfig(
             [target](const Firebase::RemoteConfigValues& map) {
                 if (const auto service = target.lock()) (*service)->RemoteConfigFetched(map);
@@ -73,7 +73,7 @@ void BusinessLogicService::InitializeService() {
 }
 
 void BusinessLogicService::DeinitializeService() {
-    callbackTarget.reset();
+    callbackTarget_.reset();
     if (firebaseRemoteConfigService)
         firebaseRemoteConfigService->RemoteConfigUpdated().Remove(this, &BusinessLogicService::RemoteConfigUpdated);
     if (attributionService && analyticsTracking) {

@@ -80,7 +80,7 @@ private:
     std::shared_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService;
     std::shared_ptr<Attribution::IAttributionService> attributionService;
     // What fetch callbacks reach this service through; reset at Deinitialize.
-    std::shared_ptr<BusinessLogicService*> callbackTarget;
+    std::shared_ptr<BusinessLogicService*> callbackTarget_;
 };
 
 }  // namespace Vantorin::BusinessLogic

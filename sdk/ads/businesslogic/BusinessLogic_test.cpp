@@ -91,21 +91,21 @@ protected:
         ::Engine::SystemInfo::ResetForTests();
         Core::SetServices({});
         Configure("{}");
-        firebase = std::make_shared<Firebase::FirebaseService>();
-        firebase->Initialize();
+        firebase_ = std::make_shared<Firebase::FirebaseService>();
+        firebase_->Initialize();
         // Facebook's SDK up, so its events go out at once rather than queue.
         ::Engine::Services::FB::Init("app", "token", true, true, true, false, false, std::nullopt, "en_US", nullptr,
                                      nullptr);
         FacebookPlugin::Record().Clear();
-        attribution = std::make_shared<Attribution::AppsFlyer::AppsFlyerService>();
-        facebook = std::make_shared<Facebook::FacebookService>();
-        tikTok = std::make_shared<TikTokAppEvents::Android::AndroidTikTokAppEventsService>();
-        UseSinks({firebase, attribution, facebook, tikTok});
+        attribution_ = std::make_shared<Attribution::AppsFlyer::AppsFlyerService>();
+        facebook_ = std::make_shared<Facebook::FacebookService>();
+        tikTok_ = std::make_shared<TikTokAppEvents::Android::AndroidTikTokAppEventsService>();
+        UseSinks({firebase_, attribution_, facebook_, tikTok_});
     }
     void TearDown() override {
-        if (service && service->IsInitialized()) service->Deinitialize();
-        service.reset();
-        if (firebase->IsInitialized()) firebase->Deinitialize();
+        if (service_ && service_->IsInitialized()) service_->Deinitialize();
+        service_.reset();
+        if (firebase_->IsInitialized()) firebase_->Deinitialize();
         ::Engine::CultureInfo::SetCurrentCulture(::Engine::CultureInfo::InvariantCulture());
         SimulatedClasses::Reset();
         AppsFlyerSimulation::Reset();
@@ -186,13 +186,13 @@ protected:
         return entries;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    std::shared_ptr<Firebase::FirebaseService> firebase;
-    std::shared_ptr<Attribution::AppsFlyer::AppsFlyerService> attribution;
-    std::shared_ptr<Facebook::FacebookService> facebook;
-    std::shared_ptr<TikTokAppEvents::Android::AndroidTikTokAppEventsService> tikTok;
-    std::shared_ptr<BusinessLogicService> service;
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    std::shared_ptr<Firebase::FirebaseService> firebase_;
+    std::shared_ptr<Attribution::AppsFlyer::AppsFlyerService> attribution_;
+    std::shared_ptr<Facebook::FacebookService> facebook_;
+    std::shared_ptr<TikTokAppEvents::Android::AndroidTikTokAppEventsService> tikTok_;
+    std::shared_ptr<BusinessLogicService> service_;
 };
 
 // A node whose four lists are the same, every list's events on.
@@ -480,7 +480,7 @@ TEST_F(BusinessLogicTest, SourceListsDecideWhetherTheFacebookAndAttributionThres
         Preferences::DeleteAll();
         if (c.source) Preferences::SetString(AdImpressionTracking::AdSourcePrefsKey, c.source);
         ClearRecords();
-        log.Clear();
+        log_.Clear();
         auto tracker = Tracker(*NodeWithLists({0, 0.1f}));
         tracker->SetConfiguration(BusinessLogicConfigNode(), &c.remote);
         Impression(*tracker, 0.2, "AdMob");
@@ -488,8 +488,8 @@ TEST_F(BusinessLogicTest, SourceListsDecideWhetherTheFacebookAndAttributionThres
                   c.facebook ? (Strings{"ad_revenue_0_10_usd", "AdImpression"}) : Strings{"AdImpression"});
         EXPECT_EQ(MmpEvents(), c.mmp ? Strings{"ad_revenue_over_0_1"} : Strings{});
         const std::string source = c.source ? c.source : "unknown";
-        EXPECT_EQ(log.Count("AdImpressionTracking :: IsFbWhitelisted :: source=>" + source + " :: isWhitelisted=>" +
-                            (c.facebook ? "True" : "False")),
+        EXPECT_EQ(log_.Count("AdImpressionTracking :: IsFbWhitelisted :: source=>" + source + " :: isWhitelisted=>" +
+                             (c.facebook ? "True" : "False")),
                   1);
     }
 
@@ -597,13 +597,13 @@ TEST_F(BusinessLogicTest, ConversionDataNamesTheAdNetworkAndStoresTheMediaSource
         SCOPED_TRACE(c.name);
         Preferences::DeleteAll();
         ClearRecords();
-        log.Clear();
+        log_.Clear();
         BasicAnalyticsTracking tracking{BusinessLogicConfigNode()};
         tracking.ConversionDataReceived(c.data);
         EXPECT_EQ(UserProperties(), c.properties);
         EXPECT_EQ(Preferences::HasKey(AdImpressionTracking::AdSourcePrefsKey), c.stored != nullptr);
         EXPECT_EQ(Preferences::GetString(AdImpressionTracking::AdSourcePrefsKey), c.stored ? c.stored : "");
-        EXPECT_EQ(log.Contains(::Engine::LogType::Warning, "AppsFlyerProvider :: onConversionDataSuccess :: "),
+        EXPECT_EQ(log_.Contains(::Engine::LogType::Warning, "AppsFlyerProvider :: onConversionDataSuccess :: "),
                   c.properties.empty());
     }
 }
@@ -615,64 +615,64 @@ class BusinessLogicServiceTest : public BusinessLogicTest {
 protected:
     void SetUp() override {
         BusinessLogicTest::SetUp();
-        remoteConfig->immediateAnswer =
+        remoteConfig_->immediateAnswer =
             std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{});
-        UseSinks({firebase, facebook, tikTok, scriptedAttribution, ads, remoteConfig});
+        UseSinks({firebase_, facebook_, tikTok_, scriptedAttribution_, ads_, remoteConfig_});
     }
     void Start(bool clearRecords = true) {
-        service = std::make_shared<BusinessLogicService>();
-        auto services = std::vector<std::shared_ptr<ICoreService>>{firebase, facebook,     tikTok, scriptedAttribution,
-                                                                   ads,      remoteConfig, service};
+        service_ = std::make_shared<BusinessLogicService>();
+        auto services = std::vector<std::shared_ptr<ICoreService>>{
+            firebase_, facebook_, tikTok_, scriptedAttribution_, ads_, remoteConfig_, service_};
         Core::SetServices(services);
-        service->Initialize();
+        service_->Initialize();
         if (clearRecords) ClearRecords();
     }
     void Answer(Firebase::RemoteConfigValues values) {
-        remoteConfig->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(std::move(values));
+        remoteConfig_->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(std::move(values));
     }
 
-    std::shared_ptr<Attribution::Testing::ScriptedAttributionService> scriptedAttribution =
+    std::shared_ptr<Attribution::Testing::ScriptedAttributionService> scriptedAttribution_ =
         std::make_shared<Attribution::Testing::ScriptedAttributionService>();
-    std::shared_ptr<Advertisements::Testing::ScriptedAdsService> ads =
+    std::shared_ptr<Advertisements::Testing::ScriptedAdsService> ads_ =
         std::make_shared<Advertisements::Testing::ScriptedAdsService>();
-    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remoteConfig =
+    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remoteConfig_ =
         std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
 };
 
 TEST_F(BusinessLogicServiceTest, AFullscreenShowCountsOneClickAndEveryBannerClickCounts) {
     Answer({{"MEDIATION_CLICK_FB", "TRUE"}, {"MEDIATION_CLICK_MMP", "true"}, {"CP_CLICK_TIKTOK", "TRUE"}});
     Start();
-    ads->rewarded->WillShow().Raise();
-    ads->rewarded->Clicked().Raise();
-    ads->rewarded->Clicked().Raise();
+    ads_->rewarded->WillShow().Raise();
+    ads_->rewarded->Clicked().Raise();
+    ads_->rewarded->Clicked().Raise();
     EXPECT_EQ(FacebookEvents(), Strings{"mediation_click"});
-    EXPECT_EQ(scriptedAttribution->events, Strings{"mediation_click"});
+    EXPECT_EQ(scriptedAttribution_->events, Strings{"mediation_click"});
     EXPECT_EQ(TikTokEvents(), Strings{}) << "TikTok's mediation switch is off";
 
-    ads->interstitial->WillShow().Raise();
-    ads->interstitial->Finished().Raise(Advertisements::InterstitialAdResult("menu"));
-    ads->interstitial->Clicked().Raise();
+    ads_->interstitial->WillShow().Raise();
+    ads_->interstitial->Finished().Raise(Advertisements::InterstitialAdResult("menu"));
+    ads_->interstitial->Clicked().Raise();
     EXPECT_EQ(FacebookEvents(), Strings{"mediation_click"}) << "a click after the show counts nothing";
 
-    ads->banner->currentProvider =
+    ads_->banner->currentProvider =
         std::make_shared<Advertisements::Testing::ScriptedCrossPromoProvider<Advertisements::IBannerAdResult,
                                                                              Advertisements::BannerAdResult>>();
-    ads->banner->Clicked().Raise();
-    ads->banner->Clicked().Raise();
+    ads_->banner->Clicked().Raise();
+    ads_->banner->Clicked().Raise();
     EXPECT_EQ(TikTokEvents(), (Strings{"cp_click", "cp_click"}));
     EXPECT_EQ(FacebookEvents(), Strings{"mediation_click"});
-    EXPECT_TRUE(log.Contains("BusinessLogicService :: BannerClicked :: Current Provider Type => "));
+    EXPECT_TRUE(log_.Contains("BusinessLogicService :: BannerClicked :: Current Provider Type => "));
 }
 
 TEST_F(BusinessLogicServiceTest, FinishedShowsReportDisplaysOrFailuresAndTheRewardedUnitItsFills) {
     Start();
     Advertisements::RewardedAdResult shown("level_end");
     shown.SetWasSuccess(true);
-    ads->rewarded->Finished().Raise(shown);
+    ads_->rewarded->Finished().Raise(shown);
     Advertisements::InterstitialAdResult failed("menu");
     failed.SetWasSuccess(false);
-    ads->interstitial->Finished().Raise(failed);
-    ads->rewarded->Ready().Raise();
+    ads_->interstitial->Finished().Raise(failed);
+    ads_->rewarded->Ready().Raise();
     const auto calls = SimulatedClasses::CallsTo(SimulatedFirebaseAnalytics::ClassName, "logEvent");
     ASSERT_EQ(calls.size(), 4u);
     Strings events;
@@ -683,58 +683,58 @@ TEST_F(BusinessLogicServiceTest, FinishedShowsReportDisplaysOrFailuresAndTheRewa
     }
     EXPECT_EQ(events, (Strings{"ad ad_type=rewarded ad_location=level_end", "ad_video ad_location=level_end",
                                "ad_fail ad_type=interstitial ad_location=menu", "ad_fill ad_type=rewarded"}));
-    EXPECT_EQ(service->AnalyticsTracking()->History()->Entries().back(), "ad_fill: rewarded");
+    EXPECT_EQ(service_->AnalyticsTracking()->History()->Entries().back(), "ad_fill: rewarded");
 }
 
 TEST_F(BusinessLogicServiceTest, ConversionDataIsTakenAtStartAndWhenTheAttributionServiceReportsIt) {
     ClearRecords();
     Start(false);
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
-                             "BasicAnalyticsTracking :: ConversionDataFail :: Fail to received conversion data with "
-                             "error => Unexpected conversion status encountered."));
-    scriptedAttribution->ReceiveConversionData(
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Warning,
+                              "BasicAnalyticsTracking :: ConversionDataFail :: Fail to received conversion data with "
+                              "error => Unexpected conversion status encountered."));
+    scriptedAttribution_->ReceiveConversionData(
         {{"af_status", std::string("Non-organic")}, {"media_source", std::string("x")}});
-    scriptedAttribution->FailConversionData("timeout");
+    scriptedAttribution_->FailConversionData("timeout");
     EXPECT_EQ(UserProperties(), (Strings{"ad_network=unknown", "ad_network=x", "ad_network=unknown"}));
     EXPECT_EQ(Preferences::GetString(AdImpressionTracking::AdSourcePrefsKey), "x");
 }
 
 TEST_F(BusinessLogicServiceTest, ImpressionsFromTheAdsServiceAndFromOutsideReachTheTracker) {
     Start();
-    ads->impression.Raise(AdImpressionInfo("AlMAX", "p", 0.12, "net", "BANNER", "u"));
+    ads_->impression.Raise(AdImpressionInfo("AlMAX", "p", 0.12, "net", "BANNER", "u"));
     const auto viaCore = Core::GetService<IBusinessLogicService>();
     ASSERT_TRUE(viaCore);
     viaCore->TrackCustomAdImpression(CustomAdImpressionInfo(AdRevenueMediation::Direct, "p", 0.2, "net", "INTER", "u"));
     EXPECT_EQ(FirebaseEvents(), (Strings{"ad_revenue_over_0_1", "ad_impression", "ad_revenue_over_0_2",
                                          "ad_revenue_over_0_3", "ad_impression"}));
-    EXPECT_DOUBLE_EQ(service->ImpressionTracking()->LifetimeRevenueValue(), 0.32);
+    EXPECT_DOUBLE_EQ(service_->ImpressionTracking()->LifetimeRevenueValue(), 0.32);
 }
 
 TEST_F(BusinessLogicServiceTest, WithoutRemoteImportNothingIsFetchedOrSubscribed) {
     Configure(R"({"businessLogic": {"importFirebaseConfig": false, "useDynamicRevenueFb": true}})");
     Start();
-    EXPECT_EQ(remoteConfig->fetches, 0);
-    EXPECT_TRUE(remoteConfig->RemoteConfigUpdated().Empty());
-    Impression(*service->ImpressionTracking(), 0.12);
+    EXPECT_EQ(remoteConfig_->fetches, 0);
+    EXPECT_TRUE(remoteConfig_->RemoteConfigUpdated().Empty());
+    Impression(*service_->ImpressionTracking(), 0.12);
     EXPECT_EQ(FacebookEvents(), (Strings{"ad_revenue_0_10_usd", "AdImpression"}))
         << "no configuration pass applies the node's switch";
 }
 
 TEST_F(BusinessLogicServiceTest, AFailedFetchRunsAPassWithoutAMapAndUpdatesReadTheFetchedMapOnlyOnceOneSucceeded) {
-    remoteConfig->immediateAnswer = std::shared_ptr<const Firebase::RemoteConfigValues>();
+    remoteConfig_->immediateAnswer = std::shared_ptr<const Firebase::RemoteConfigValues>();
     Start();
-    EXPECT_EQ(remoteConfig->fetches, 1);
-    remoteConfig->AnswerAll({{"AF_TRACKING_IMPRESSION", "TRUE"}});
-    remoteConfig->RemoteConfigUpdated().Raise(remoteConfig->RemoteConfig(), Strings{"AF_TRACKING_IMPRESSION"});
-    EXPECT_FALSE(service->ImpressionTracking()->MmpThresholdCalculator().EventsEnabled())
+    EXPECT_EQ(remoteConfig_->fetches, 1);
+    remoteConfig_->AnswerAll({{"AF_TRACKING_IMPRESSION", "TRUE"}});
+    remoteConfig_->RemoteConfigUpdated().Raise(remoteConfig_->RemoteConfig(), Strings{"AF_TRACKING_IMPRESSION"});
+    EXPECT_FALSE(service_->ImpressionTracking()->MmpThresholdCalculator().EventsEnabled())
         << "no fetch succeeded, so no map is kept";
 
-    service->Deinitialize();
+    service_->Deinitialize();
     Answer({{"CP_CLICK_FB", "TRUE"}});
     Start();
-    remoteConfig->AnswerAll({{"AF_TRACKING_IMPRESSION", "TRUE"}});
-    remoteConfig->RemoteConfigUpdated().Raise(remoteConfig->RemoteConfig(), Strings{"AF_TRACKING_IMPRESSION"});
-    EXPECT_TRUE(service->ImpressionTracking()->MmpThresholdCalculator().EventsEnabled());
+    remoteConfig_->AnswerAll({{"AF_TRACKING_IMPRESSION", "TRUE"}});
+    remoteConfig_->RemoteConfigUpdated().Raise(remoteConfig_->RemoteConfig(), Strings{"AF_TRACKING_IMPRESSION"});
+    EXPECT_TRUE(service_->ImpressionTracking()->MmpThresholdCalculator().EventsEnabled());
 }
 
 TEST_F(BusinessLogicServiceTest, RemoteKeysComeFromTheFetchedRemoteConfigAndItsRealTimeUpdates) {
@@ -745,38 +745,38 @@ TEST_F(BusinessLogicServiceTest, RemoteKeysComeFromTheFetchedRemoteConfigAndItsR
     auto hostService = std::make_shared<Engine::EngineBehaviourHostService>();
     auto remote = std::make_shared<Firebase::FirebaseRemoteConfigService>();
     SimulatedFirebaseRemoteConfig::SetValues({{"MEDIATION_CLICK_FB", "TRUE"}, {"FB_REVENUE_BLACKLIST", "src"}});
-    Core::SetServices({firebase, facebook, tikTok, scriptedAttribution, ads, hostService, remote});
+    Core::SetServices({firebase_, facebook_, tikTok_, scriptedAttribution_, ads_, hostService, remote});
     hostService->Initialize();
     remote->Initialize();
-    service = std::make_shared<BusinessLogicService>();
-    Core::SetServices({firebase, facebook, tikTok, scriptedAttribution, ads, hostService, remote, service});
-    service->Initialize();
+    service_ = std::make_shared<BusinessLogicService>();
+    Core::SetServices({firebase_, facebook_, tikTok_, scriptedAttribution_, ads_, hostService, remote, service_});
+    service_->Initialize();
     const auto settle = [this] {
         for (int frame = 0; frame < 10; ++frame) {
-            host.Step();
+            host_.Step();
             PlatformThread::Flush();
         }
     };
     settle();
     ASSERT_TRUE(remote->IsRemoteConfigLoaded());
     ClearRecords();
-    ads->rewarded->WillShow().Raise();
-    ads->rewarded->Clicked().Raise();
+    ads_->rewarded->WillShow().Raise();
+    ads_->rewarded->Clicked().Raise();
     EXPECT_EQ(FacebookEvents(), Strings{"mediation_click"});
 
     SimulatedFirebaseRemoteConfig::PushUpdate({{"AF_TRACKING_IMPRESSION", "TRUE"}}, {"FB_REVENUE_BLACKLIST"});
     settle();
-    EXPECT_TRUE(service->ImpressionTracking()->MmpThresholdCalculator().EventsEnabled());
+    EXPECT_TRUE(service_->ImpressionTracking()->MmpThresholdCalculator().EventsEnabled());
     Preferences::SetString(AdImpressionTracking::AdSourcePrefsKey, "src");
     ClearRecords();
-    scriptedAttribution->events.clear();
-    Impression(*service->ImpressionTracking(), 0.35);
-    EXPECT_EQ(scriptedAttribution->events, Strings{"ad_revenue_over_0_3"});
+    scriptedAttribution_->events.clear();
+    Impression(*service_->ImpressionTracking(), 0.35);
+    EXPECT_EQ(scriptedAttribution_->events, Strings{"ad_revenue_over_0_3"});
     EXPECT_EQ(FacebookEvents(),
               (Strings{"ad_revenue_0_10_usd", "ad_revenue_0_20_usd", "ad_revenue_0_30_usd", "AdImpression"}))
         << "the removed black list no longer holds the source back";
 
-    service->Deinitialize();
+    service_->Deinitialize();
     remote->Deinitialize();
     hostService->Deinitialize();
     Firebase::FirebaseRemoteConfigWrapper::ResetForTests();
@@ -785,18 +785,19 @@ TEST_F(BusinessLogicServiceTest, RemoteKeysComeFromTheFetchedRemoteConfigAndItsR
 
 TEST_F(BusinessLogicServiceTest, DeinitializeRemovesEverySubscriptionItMade) {
     Start();
-    ads->interstitial->WillShow().Raise();
-    ads->rewarded->WillShow().Raise();
-    service->Deinitialize();
-    for (const auto* event : {&ads->interstitial->WillShow(), &ads->interstitial->Clicked(), &ads->rewarded->WillShow(),
-                              &ads->rewarded->Ready(), &ads->rewarded->Clicked(), &ads->banner->Clicked()})
+    ads_->interstitial->WillShow().Raise();
+    ads_->rewarded->WillShow().Raise();
+    service_->Deinitialize();
+    for (const auto* event :
+         {&ads_->interstitial->WillShow(), &ads_->interstitial->Clicked(), &ads_->rewarded->WillShow(),
+          &ads_->rewarded->Ready(), &ads_->rewarded->Clicked(), &ads_->banner->Clicked()})
         EXPECT_TRUE(event->Empty());
-    EXPECT_TRUE(ads->interstitial->Finished().Empty());
-    EXPECT_TRUE(ads->rewarded->Finished().Empty());
-    EXPECT_TRUE(ads->impression.Empty());
-    EXPECT_TRUE(remoteConfig->RemoteConfigUpdated().Empty());
-    EXPECT_TRUE(scriptedAttribution->ConversionDataReceived().Empty());
-    EXPECT_TRUE(scriptedAttribution->ConversionDataFailed().Empty());
+    EXPECT_TRUE(ads_->interstitial->Finished().Empty());
+    EXPECT_TRUE(ads_->rewarded->Finished().Empty());
+    EXPECT_TRUE(ads_->impression.Empty());
+    EXPECT_TRUE(remoteConfig_->RemoteConfigUpdated().Empty());
+    EXPECT_TRUE(scriptedAttribution_->ConversionDataReceived().Empty());
+    EXPECT_TRUE(scriptedAttribution_->ConversionDataFailed().Empty());
 }
 
 // ---- additional data and the panel ----
@@ -808,7 +809,7 @@ TEST_F(BusinessLogicTest, WithNoneOfTheListedModulesTheAdditionalDataNamesOnlyTh
     const auto task = source.GetAdditionalDataAsync();
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_EQ(task.Result(), (Attribution::AdditionalData{{"ads", " AL"}, {"af", ""}, {"cp", "- -"}}));
-    EXPECT_GE(log.Count("BusinessLogicAttributionAdditionalDataSource :: GetAdditionalDataAsync :: cp :: - -"), 1);
+    EXPECT_GE(log_.Count("BusinessLogicAttributionAdditionalDataSource :: GetAdditionalDataAsync :: cp :: - -"), 1);
 }
 
 TEST_F(BusinessLogicTest, TheHistoryKeepsTwentyEntriesAndItsPanelCountsWhatWasDropped) {

@@ -8,12 +8,12 @@ using Attribution::AdRevenueMediation;
 
 CustomAdImpressionInfo::CustomAdImpressionInfo(AdRevenueMediation mediation, std::string placement, double revenue,
                                                std::string adNetwork, std::string adFormat, std::string adUnitId)
-    : mediation(MediationText(mediation)),
-      adNetwork(std::move(adNetwork)),
-      adFormat(std::move(adFormat)),
-      adUnitId(std::move(adUnitId)),
-      placement(std::move(placement)),
-      revenue(revenue) {}
+    : mediation_(MediationText(mediation)),
+      adNetwork_(std::move(adNetwork)),
+      adFormat_(std::move(adFormat)),
+      adUnitId_(std::move(adUnitId)),
+      placement_(std::move(placement)),
+      revenue_(revenue) {}
 
 std::string CustomAdImpressionInfo::MediationText(AdRevenueMediation mediation) {
     switch (mediation) {

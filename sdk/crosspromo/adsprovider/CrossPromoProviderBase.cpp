@@ -18,10 +18,10 @@ CrossPromoProviderCommon::~CrossPromoProviderCommon() {
 }
 
 void CrossPromoProviderCommon::Unsubscribe() {
-    if (deinitializedToken) Core::Deinitialized().Remove(std::exchange(deinitializedToken, 0));
-    if (auto* host = quitHost.get(); host && quitToken) host->ApplicationQuitEvent.Remove(quitToken);
-    quitToken = 0;
-    quitHost = nullptr;
+    if (deinitializedToken_) Core::Deinitialized().Remove(std::exchange(deinitializedToken_, 0));
+    if (auto* host = quitHost_.get(); host && quitToken_) host->ApplicationQuitEvent.Remove(quitToken_);
+    quitToken_ = 0;
+    quitHost_ = nullptr;
 }
 
 std::shared_ptr<CrossPromoService> CrossPromoProviderCommon::Service() { return Core::GetService<CrossPromoService>(); }
@@ -75,12 +75,12 @@ void CrossPromoProviderCommon::PrepareCommon(const std::string& placement) {
         token.emplace();
         // The handlers hold the token's source, never the provider.
         ::Engine::CancellationTokenSource source = *token;
-        deinitializedToken = Core::Deinitialized().Add([source]() mutable { source.Cancel(); });
+        deinitializedToken_ = Core::Deinitialized().Add([source]() mutable { source.Cancel(); });
         const auto host = std::dynamic_pointer_cast<::Vantorin::Engine::EngineBehaviourHostService>(
             Core::GetService<::Vantorin::Engine::IEngineBehaviourHostService>());
         if (auto* behaviour = host ? host->Behaviour() : nullptr) {
-            quitHost = behaviour;
-            quitToken = behaviour->ApplicationQuitEvent.Add([source]() mutable { source.Cancel(); });
+            quitHost_ = behaviour;
+            quitToken_ = behaviour->ApplicationQuitEvent.Add([source]() mutable { source.Cancel(); });
         }
     }
     if (!IsWaiting()) {
@@ -187,20 +187,20 @@ void CrossPromoProviderCommon::SubscribeAd() {
             if (const auto self = weak.lock()) ((*self).*handler)();
         };
     };
-    adTokens = {currentAd->Shown.Add(on(&CrossPromoProviderCommon::OnAdShownHandler)),
-                currentAd->ShowFailed.Add(on(&CrossPromoProviderCommon::OnFailedToShowHandler)),
-                currentAd->Clicked.Add(on(&CrossPromoProviderCommon::OnClickedHandler)),
-                currentAd->Hidden.Add(on(&CrossPromoProviderCommon::OnHiddenHandler))};
+    adTokens_ = {currentAd->Shown.Add(on(&CrossPromoProviderCommon::OnAdShownHandler)),
+                 currentAd->ShowFailed.Add(on(&CrossPromoProviderCommon::OnFailedToShowHandler)),
+                 currentAd->Clicked.Add(on(&CrossPromoProviderCommon::OnClickedHandler)),
+                 currentAd->Hidden.Add(on(&CrossPromoProviderCommon::OnHiddenHandler))};
 }
 
 void CrossPromoProviderCommon::UnSubscribeAd() {
-    if (currentAd && adTokens.size() == 4) {
-        currentAd->Shown.Remove(adTokens[0]);
-        currentAd->ShowFailed.Remove(adTokens[1]);
-        currentAd->Clicked.Remove(adTokens[2]);
-        currentAd->Hidden.Remove(adTokens[3]);
+    if (currentAd && adTokens_.size() == 4) {
+        currentAd->Shown.Remove(adTokens_[0]);
+        currentAd->ShowFailed.Remove(adTokens_[1]);
+        currentAd->Clicked.Remove(adTokens_[2]);
+        currentAd->Hidden.Remove(adTokens_[3]);
     }
-    adTokens.clear();
+    adTokens_.clear();
 }
 
 void CrossPromoProviderCommon::OnAdShownHandler() {

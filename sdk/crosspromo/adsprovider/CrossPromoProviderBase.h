@@ -87,11 +87,11 @@ private:
 
     std::optional<::Engine::Task<>> waitTask;
     std::optional<::Engine::CancellationTokenSource> token;
-    ::Engine::EventToken deinitializedToken = 0;
-    ::Engine::EventToken quitToken = 0;
+    ::Engine::EventToken deinitializedToken_ = 0;
+    ::Engine::EventToken quitToken_ = 0;
     // The host component whose quit event holds our handler; it may go before us.
-    ::Engine::Ref<::Vantorin::Engine::HostEngineBehaviour> quitHost;
-    std::vector<::Engine::EventToken> adTokens;
+    ::Engine::Ref<::Vantorin::Engine::HostEngineBehaviour> quitHost_;
+    std::vector<::Engine::EventToken> adTokens_;
 };
 
 // The provider of one result kind T whose record is R.

@@ -86,21 +86,21 @@ protected:
         Vantorin::Utility::ThreadUtility::ResetForTests();
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
         Vantorin::ConfigTools::ResetConfigCache();
-        Engine::Storage::Resources::SetRoot(resources.path());
+        Engine::Storage::Resources::SetRoot(resources_.path());
         Vantorin::Core::LimitServiceDiscoveryTo(std::vector<std::string>{
             Vantorin::FoundationAssemblyName, Vantorin::CrossPromo::CrossPromoInterfaceAssemblyName,
             Vantorin::CrossPromo::CrossPromoAssemblyName, IdleWaterfallSource::TypeName});
         Engine::Android::SimulatedClasses::Reset();
         SimulatedHouseAds::SetAutomaticReports(false);
         Vantorin::CrossPromo::NetworkHandler::SetOffline(false);
-        resources.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"},
+        resources_.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"},
             "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
             "waterfallsRefreshDelayHours": 0}})");
     }
     ~CrossPromoProvidersRun() override {
         Engine::Android::PlatformThread::Reset();
         if (Vantorin::Core::IsInitialized()) Vantorin::Core::Deinitialize();
-        host.StepSeconds(1);
+        host_.StepSeconds(1);
         Vantorin::Core::ResetForTests();
         Vantorin::Core::LimitServiceDiscoveryTo(std::nullopt);
         Vantorin::ConfigTools::ResetConfigCache();
@@ -110,21 +110,21 @@ protected:
     }
     void StartCore() {
         Vantorin::Core::Initialize();
-        host.StepUntil([] { return Vantorin::Core::IsInitialized(); });
-        service = Vantorin::Core::GetService<Vantorin::CrossPromo::CrossPromoService>();
-        ASSERT_TRUE(service) << "the cross-promotion service started";
+        host_.StepUntil([] { return Vantorin::Core::IsInitialized(); });
+        service_ = Vantorin::Core::GetService<Vantorin::CrossPromo::CrossPromoService>();
+        ASSERT_TRUE(service_) << "the cross-promotion service started";
     }
     template <class Controller>
     std::shared_ptr<Controller> ControllerOf(AdUnit unit) {
-        return std::dynamic_pointer_cast<Controller>(service->GetAdUnitController(unit));
+        return std::dynamic_pointer_cast<Controller>(service_->GetAdUnitController(unit));
     }
     void Report(const char* className, const std::string& adId, const std::string& eventId,
                 const std::string& data = "") {
-        Vantorin::CrossPromo::Testing::DeliverReport(host, className, adId, eventId, data);
+        Vantorin::CrossPromo::Testing::DeliverReport(host_, className, adId, eventId, data);
     }
     template <class Provider>
     std::shared_ptr<Provider> Track(std::shared_ptr<Provider> provider) {
-        provider->StateChanged().Add([this](AdState state) { states.push_back(ToString(state)); });
+        provider->StateChanged().Add([this](AdState state) { states_.push_back(ToString(state)); });
         return provider;
     }
     std::string IdOf(const std::shared_ptr<Vantorin::CrossPromo::IAd>& ad) {
@@ -132,10 +132,10 @@ protected:
         return web ? web->Identifier() : std::string();
     }
 
-    Engine::Testing::TempFolder resources{"sdk-crosspromo-providers"};
-    Engine::Testing::TestHost host;
-    std::vector<std::string> states;
-    std::shared_ptr<Vantorin::CrossPromo::CrossPromoService> service;
+    Engine::Testing::TempFolder resources_{"sdk-crosspromo-providers"};
+    Engine::Testing::TestHost host_;
+    std::vector<std::string> states_;
+    std::shared_ptr<Vantorin::CrossPromo::CrossPromoService> service_;
 };
 
 TEST_F(CrossPromoProvidersRun, APrepareWithoutAnAdPollsUntilAnAdOfTheLatestPlacementIsThere) {
@@ -143,11 +143,11 @@ TEST_F(CrossPromoProvidersRun, APrepareWithoutAnAdPollsUntilAnAdOfTheLatestPlace
     const auto provider = Track(std::make_shared<CrossPromoInterstitialProvider>());
     LogCapture capture;
     provider->Prepare("level-end");
-    EXPECT_THAT(states, ElementsAre("Preparing", "Preparing")) << "asked to prepare, then waiting";
+    EXPECT_THAT(states_, ElementsAre("Preparing", "Preparing")) << "asked to prepare, then waiting";
     EXPECT_TRUE(provider->RequiresPreparationCompletion());
     EXPECT_EQ(capture.Count("[CP] Queues preparation has been requested..."), 1);
-    host.StepSeconds(2.0f);
-    EXPECT_THAT(states, ElementsAre("Preparing", "Preparing")) << "polling without a limit";
+    host_.StepSeconds(2.0f);
+    EXPECT_THAT(states_, ElementsAre("Preparing", "Preparing")) << "polling without a limit";
     provider->Prepare("menu");
     EXPECT_TRUE(capture.Contains(LogType::Log,
                                  "[CrossPromoInterstitialProvider:CrossPromoInterstitialProvider:Prepare] Wait for Ad "
@@ -157,8 +157,8 @@ TEST_F(CrossPromoProvidersRun, APrepareWithoutAnAdPollsUntilAnAdOfTheLatestPlace
 
     ControllerOf<Vantorin::CrossPromo::InterstitialController>(AdUnit::Interstitial)
         ->SetWaterfallsData({Entry("com.vantorin.docks", "menu")});
-    host.StepSeconds(0.6f);
-    EXPECT_EQ(states.back(), "Ready");
+    host_.StepSeconds(0.6f);
+    EXPECT_EQ(states_.back(), "Ready");
     ASSERT_TRUE(provider->CurrentAd());
     EXPECT_EQ(provider->CurrentAd()->DisplayedAdInfo()->PlacementIdentifier(), "menu")
         << "the running wait polls the new placement";
@@ -177,7 +177,7 @@ TEST_F(CrossPromoProvidersRun, WithoutServiceOrAdTheShowFails) {
     const auto provider = Track(std::make_shared<CrossPromoInterstitialProvider>());
     LogCapture capture;
     provider->Show("default");
-    EXPECT_THAT(states, ElementsAre("ShowFailed"));
+    EXPECT_THAT(states_, ElementsAre("ShowFailed"));
     EXPECT_TRUE(capture.Contains(LogType::Error,
                                  "[CrossPromoInterstitialProvider:CrossPromoInterstitialProvider:Show] No ad to show"));
 
@@ -189,7 +189,7 @@ TEST_F(CrossPromoProvidersRun, WithoutServiceOrAdTheShowFails) {
     EXPECT_TRUE(capture.Contains(LogType::Error,
                                  "[CrossPromoInterstitialProvider:Prepare] No cross promo service sound, aborting"));
     provider->Show("default");
-    EXPECT_THAT(states, ElementsAre("ShowFailed", "ShowFailed"));
+    EXPECT_THAT(states_, ElementsAre("ShowFailed", "ShowFailed"));
 }
 
 TEST_F(CrossPromoProvidersRun, AShowTakesItsOwnTrackingParametersAndFinishesWithASuccessfulResult) {
@@ -206,7 +206,7 @@ TEST_F(CrossPromoProvidersRun, AShowTakesItsOwnTrackingParametersAndFinishesWith
     provider->UpdatePlacement("offline");
     EXPECT_TRUE(provider->IsOfflineFill()) << "before a show: the next ad's queue";
     provider->Show("default");
-    EXPECT_THAT(states, ElementsAre("WillShow"));
+    EXPECT_THAT(states_, ElementsAre("WillShow"));
     const auto ad = provider->CurrentAd();
     ASSERT_TRUE(ad);
     EXPECT_THAT(ad->DisplayedAdInfo()->Clicks(), ElementsAre(HasSubstr("af_sub3=pattern-fill")));
@@ -216,8 +216,8 @@ TEST_F(CrossPromoProvidersRun, AShowTakesItsOwnTrackingParametersAndFinishesWith
 
     Report(Vantorin::CrossPromo::Interstitial::AndroidClass, IdOf(ad), "shown", "true");
     Report(Vantorin::CrossPromo::Interstitial::AndroidClass, IdOf(ad), "hidden");
-    host.Step();
-    EXPECT_THAT(states, ElementsAre("WillShow", "Showing", "Finished"));
+    host_.Step();
+    EXPECT_THAT(states_, ElementsAre("WillShow", "Showing", "Finished"));
     EXPECT_TRUE(provider->CurrentResult()->WasSuccess());
     EXPECT_EQ(provider->CurrentResult()->Placement(), "default");
     EXPECT_FALSE(provider->CurrentAd());
@@ -229,15 +229,15 @@ TEST_F(CrossPromoProvidersRun, ARewardedShowReportsTheRewardTheHouseAdDecided) {
         ->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
     for (const std::string data : {"false", "true"}) {
         SCOPED_TRACE(data);
-        states.clear();
+        states_.clear();
         const auto provider = Track(std::make_shared<CrossPromoRewardedProvider>());
         provider->Show("default");
         const auto ad = provider->CurrentAd();
         ASSERT_TRUE(ad);
         Report(Vantorin::CrossPromo::Rewarded::AndroidClass, IdOf(ad), "shown", "true");
         Report(Vantorin::CrossPromo::Rewarded::AndroidClass, IdOf(ad), "hidden", data);
-        host.Step();
-        EXPECT_THAT(states, ElementsAre("WillShow", "Showing", "Finished"));
+        host_.Step();
+        EXPECT_THAT(states_, ElementsAre("WillShow", "Showing", "Finished"));
         EXPECT_EQ(provider->CurrentResult()->WasRewarded(), data == "true");
         EXPECT_TRUE(provider->CurrentResult()->WasSuccess());
     }
@@ -252,7 +252,7 @@ TEST_F(CrossPromoProvidersRun, ABannerIsShownDestroyedAndHiddenThroughItsHouseAd
     const auto ad = provider->CurrentAd();
     ASSERT_TRUE(ad);
     Report(Vantorin::CrossPromo::Banner::AndroidClass, IdOf(ad), "shown", "true");
-    EXPECT_THAT(states, ElementsAre("WillShow", "Showing"));
+    EXPECT_THAT(states_, ElementsAre("WillShow", "Showing"));
     provider->Destroy();
     EXPECT_EQ(
         Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Banner::AndroidClass, "UnloadBanner").size(),
@@ -263,7 +263,7 @@ TEST_F(CrossPromoProvidersRun, ABannerIsShownDestroyedAndHiddenThroughItsHouseAd
     EXPECT_EQ(
         Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Banner::AndroidClass, "HideBanner").size(),
         1u);
-    EXPECT_THAT(states, ElementsAre("WillShow", "Showing", "Finished"));
+    EXPECT_THAT(states_, ElementsAre("WillShow", "Showing", "Finished"));
     EXPECT_FALSE(provider->CurrentAd());
 }
 
@@ -282,7 +282,7 @@ TEST_F(CrossPromoProvidersRun, AProviderThatGoesLeavesNoHandlerBehind) {
     }
     EXPECT_EQ(hostService->Behaviour()->ApplicationQuitEvent.Count(), before);
     EXPECT_EQ(Vantorin::Core::Deinitialized().Count(), coreBefore);
-    host.StepSeconds(1.0f);
+    host_.StepSeconds(1.0f);
     Vantorin::Core::Deinitialized().Raise();
 }
 
@@ -304,11 +304,11 @@ protected:
                 .Base<StateEventBase>()
                 .Implements<IAdUnitProvider<IInterstitialAdResult>, IMediationProvider>();
         });
-        server.server().Get("/imp", [this](const httplib::Request& request, httplib::Response&) {
-            std::lock_guard lock(hitsMutex);
-            hits.push_back(request.get_param_value("af_sub3"));
+        server_.server().Get("/imp", [this](const httplib::Request& request, httplib::Response&) {
+            std::lock_guard lock(hitsMutex_);
+            hits_.push_back(request.get_param_value("af_sub3"));
         });
-        server.Start();
+        server_.Start();
         Vantorin::CrossPromo::RegisterCrossPromoTypes();
         IdleWaterfallSource::RegisterType();
         RegisterCrossPromoProviderTypes();
@@ -318,14 +318,14 @@ protected:
         Vantorin::Utility::ThreadUtility::ResetForTests();
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
         Vantorin::ConfigTools::ResetConfigCache();
-        Engine::Storage::Resources::SetRoot(resources.path());
+        Engine::Storage::Resources::SetRoot(resources_.path());
         Vantorin::Core::LimitServiceDiscoveryTo(std::vector<std::string>{
             Vantorin::FoundationAssemblyName, Vantorin::CrossPromo::CrossPromoInterfaceAssemblyName,
             Vantorin::CrossPromo::CrossPromoAssemblyName, IdleWaterfallSource::TypeName,
             Vantorin::Advertisements::AdvertisementsAssemblyName});
         Engine::Android::SimulatedClasses::Reset();
         Vantorin::CrossPromo::NetworkHandler::SetOffline(false);
-        resources.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"},
+        resources_.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"},
             "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
                 "waterfallsRefreshDelayHours": 0},
             "AdvertisementsConfigNode": {"mediationProviderSource": "", "adUnitConfigs": [{"adUnitName": "Interstitial", "adUnitResultType": "IInterstitialAdResult",
@@ -336,8 +336,8 @@ protected:
     ~CrossPromoRoadRun() override {
         Engine::Android::PlatformThread::Reset();
         if (Vantorin::Core::IsInitialized()) Vantorin::Core::Deinitialize();
-        host.StepSeconds(1);
-        server.Stop();
+        host_.StepSeconds(1);
+        server_.Stop();
         Vantorin::Core::ResetForTests();
         Vantorin::Core::LimitServiceDiscoveryTo(std::nullopt);
         Vantorin::ConfigTools::ResetConfigCache();
@@ -346,24 +346,24 @@ protected:
         Engine::Android::SimulatedClasses::Reset();
     }
     std::vector<std::string> Hits() {
-        std::lock_guard lock(hitsMutex);
-        return hits;
+        std::lock_guard lock(hitsMutex_);
+        return hits_;
     }
     // Requests go over the network's time, so this waits in real time too, with frames short enough
     // that the page's 5 s time-out on the engine clock outlasts a slow handshake.
     bool WaitFor(const std::function<bool()>& done) {
         for (int i = 0; i < 20000 && !done(); ++i) {
-            host.Step(1, 0.001f);
+            host_.Step(1, 0.001f);
             if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }
 
-    Engine::Testing::LocalHttpServer server;
-    std::mutex hitsMutex;
-    std::vector<std::string> hits;
-    Engine::Testing::TempFolder resources{"sdk-crosspromo-road"};
-    Engine::Testing::TestHost host;
+    Engine::Testing::LocalHttpServer server_;
+    std::mutex hitsMutex_;
+    std::vector<std::string> hits_;
+    Engine::Testing::TempFolder resources_{"sdk-crosspromo-road"};
+    Engine::Testing::TestHost host_;
 };
 
 TEST_F(CrossPromoRoadRun, AnInterstitialGoesFromTheControllerThroughThePatternToAHouseAdAndFinishesSuccessfully) {
@@ -371,8 +371,8 @@ TEST_F(CrossPromoRoadRun, AnInterstitialGoesFromTheControllerThroughThePatternTo
         // The rewarded unit prepares while Core still starts: its wait holds off until Core is up.
         LogCapture startup;
         Vantorin::Core::Initialize();
-        ASSERT_TRUE(host.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
-        host.StepSeconds(0.1f);
+        ASSERT_TRUE(host_.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
+        host_.StepSeconds(0.1f);
         const std::string text = startup.Text();
         const auto waitStarted =
             text.find("[CrossPromoRewardedProvider:CrossPromoRewardedProvider:StartWaitTask] Starting task.");
@@ -386,14 +386,14 @@ TEST_F(CrossPromoRoadRun, AnInterstitialGoesFromTheControllerThroughThePatternTo
     const auto crossPromo = Vantorin::Core::GetService<Vantorin::CrossPromo::CrossPromoService>();
     const auto ads = Vantorin::Core::GetService<IAdvertisementsService>();
     ASSERT_TRUE(crossPromo && ads);
-    const auto page = host.dataPath() / "page.html";
+    const auto page = host_.dataPath() / "page.html";
     std::ofstream(page) << "<html></html>";
     std::vector<WaterfallEntry> entries;
     for (const char* id : {"com.vantorin.docks", "com.vantorin.quay"}) {
         auto entry = Entry(id, "default");
         entry.contents = {std::make_shared<Content>(OnDevice("page.html"), OnDevice("clip.mp4"))};
         entry.contents[0]->HtmlAsset()->LocalUri = page.string();
-        entry.impressionUrls = {server.Url("/imp?app=") + id};
+        entry.impressionUrls = {server_.Url("/imp?app=") + id};
         entries.push_back(entry);
     }
     const auto houseAds = std::dynamic_pointer_cast<Vantorin::CrossPromo::InterstitialController>(
@@ -441,7 +441,7 @@ TEST_F(CrossPromoRoadRun, AMoreGamesPageOnScreenWhenAnInterstitialStartsIsShownA
     pages.Start();
     SimulatedHouseAds::SetAutomaticReports(false);
     Vantorin::Core::Initialize();
-    ASSERT_TRUE(host.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
+    ASSERT_TRUE(host_.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
     const auto crossPromo = Vantorin::Core::GetService<Vantorin::CrossPromo::CrossPromoService>();
     const auto ads = Vantorin::Core::GetService<IAdvertisementsService>();
     ASSERT_TRUE(crossPromo && ads);
@@ -468,7 +468,7 @@ TEST_F(CrossPromoRoadRun, AMoreGamesPageOnScreenWhenAnInterstitialStartsIsShownA
                                    Vantorin::CrossPromo::MoreGamesController::AndroidClass, "ShowMoreGames")[0]
                                    .args[0]
                                    .AsString();
-    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::MoreGamesController::AndroidClass, pageId,
+    Vantorin::CrossPromo::Testing::DeliverReport(host_, Vantorin::CrossPromo::MoreGamesController::AndroidClass, pageId,
                                                  "shown", "true");
     EXPECT_EQ(unit->State(), AdState::Showing);
 
@@ -484,9 +484,9 @@ TEST_F(CrossPromoRoadRun, AMoreGamesPageOnScreenWhenAnInterstitialStartsIsShownA
     const auto shownAd = std::dynamic_pointer_cast<Vantorin::CrossPromo::WebViewAd>(
         std::dynamic_pointer_cast<CrossPromoInterstitialProvider>(interstitial->CurrentProvider())->CurrentAd());
     ASSERT_TRUE(shownAd);
-    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::Interstitial::AndroidClass,
+    Vantorin::CrossPromo::Testing::DeliverReport(host_, Vantorin::CrossPromo::Interstitial::AndroidClass,
                                                  shownAd->Identifier(), "shown", "true");
-    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::Interstitial::AndroidClass,
+    Vantorin::CrossPromo::Testing::DeliverReport(host_, Vantorin::CrossPromo::Interstitial::AndroidClass,
                                                  shownAd->Identifier(), "hidden");
     // Asked to show again at its placement; the page never left the screen, so the unit lets it be.
     ASSERT_TRUE(WaitFor([&] {

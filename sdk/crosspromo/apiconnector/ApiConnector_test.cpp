@@ -72,11 +72,11 @@ class ApiConnectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterWhitelist();
-        server.server().Get(R"(/api/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        server_.server().Get(R"(/api/.*)", [this](const httplib::Request& request, httplib::Response& response) {
             {
-                std::lock_guard lock(mutex);
-                paths.push_back(request.path);
-                accepts.push_back(request.get_header_value("accept"));
+                std::lock_guard lock(mutex_);
+                paths_.push_back(request.path);
+                accepts_.push_back(request.get_header_value("accept"));
             }
             if (request.path == "/api/Whitelists/x") {
                 response.set_content(R"({"productId": "x", "count": 3})", "application/json");
@@ -86,36 +86,36 @@ protected:
                 response.status = 404;
             }
         });
-        server.Start();
+        server_.Start();
     }
 
-    std::string Base() const { return server.Url(""); }
+    std::string Base() const { return server_.Url(""); }
     static Route Whitelists(const std::string& id) {
         return Route("api/Whitelists/{productId}", {{"{productId}", id}});
     }
     // The exchange runs on a real thread: frames until it is done, waiting for it a little.
     void StepUntilDone(const ApiGetRequest& request) {
         for (int i = 0; i < 50000 && !request.IsDone(); ++i) {
-            host.Step(1, 0.0f);
+            host_.Step(1, 0.0f);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         ASSERT_TRUE(request.IsDone());
-        host.Step(2);
+        host_.Step(2);
     }
     std::vector<std::string> Paths() {
-        std::lock_guard lock(mutex);
-        return paths;
+        std::lock_guard lock(mutex_);
+        return paths_;
     }
     std::vector<std::string> Accepts() {
-        std::lock_guard lock(mutex);
-        return accepts;
+        std::lock_guard lock(mutex_);
+        return accepts_;
     }
 
-    Engine::Testing::TestHost host;
-    LogCapture log;
-    Engine::Testing::LocalHttpServer server;
-    std::mutex mutex;
-    std::vector<std::string> paths, accepts;
+    Engine::Testing::TestHost host_;
+    LogCapture log_;
+    Engine::Testing::LocalHttpServer server_;
+    std::mutex mutex_;
+    std::vector<std::string> paths_, accepts_;
 };
 
 TEST_F(ApiConnectorTest, AGetGoesToTheBaseAddressSlashAndTheRouteAndASecondSendChangesNothing) {
@@ -132,15 +132,15 @@ TEST_F(ApiConnectorTest, AGetGoesToTheBaseAddressSlashAndTheRouteAndASecondSendC
     EXPECT_EQ(request.Error(), std::nullopt);
     EXPECT_EQ(request.DownloadHandlerError(), std::nullopt);
     EXPECT_EQ(Paths(), std::vector<std::string>{"/api/Whitelists/x"});
-    EXPECT_TRUE(log.Contains("[ApiConnector] Api get request succeeded with code 200. Full Url: " + Base() +
-                             "/api/Whitelists/x."))
-        << log.Text();
+    EXPECT_TRUE(log_.Contains("[ApiConnector] Api get request succeeded with code 200. Full Url: " + Base() +
+                              "/api/Whitelists/x."))
+        << log_.Text();
 
     auto again = request.SendAsync();
     EXPECT_TRUE(again.IsCompletedSuccessfully());
     EXPECT_TRUE(
-        log.Contains("[ApiConnector] Request has already been sent. To see if the request has been finished check "
-                     "IsDone property."));
+        log_.Contains("[ApiConnector] Request has already been sent. To see if the request has been finished check "
+                      "IsDone property."));
     EXPECT_TRUE(request.HasSucceeded());
     // A second callback send is refused too, and answers at once since the first has finished.
     int calls = 0;
@@ -149,7 +149,7 @@ TEST_F(ApiConnectorTest, AGetGoesToTheBaseAddressSlashAndTheRouteAndASecondSendC
         EXPECT_EQ(sent.responseCode(), 200);
     });
     EXPECT_EQ(calls, 1);
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(Paths().size(), 1u);
 }
 
@@ -162,11 +162,11 @@ TEST_F(ApiConnectorTest, AnErrorStatusOrNoServerFailsTheRequestWithItsLine) {
     EXPECT_FALSE(missing.HasSucceeded());
     EXPECT_EQ(missing.ResponseCode(), 404);
     EXPECT_TRUE(
-        log.Contains("[ApiConnector] The request succeeded in communicating with the server, but received an error "
-                     "defined by connection "
-                     "protocol. Error: The requested URL returned error: 404."))
-        << log.Text();
-    EXPECT_FALSE(log.Contains("Api get request succeeded"));
+        log_.Contains("[ApiConnector] The request succeeded in communicating with the server, but received an error "
+                      "defined by connection "
+                      "protocol. Error: The requested URL returned error: 404."))
+        << log_.Text();
+    EXPECT_FALSE(log_.Contains("Api get request succeeded"));
 
     // A port where nothing listens any more.
     int port = 0;
@@ -180,8 +180,8 @@ TEST_F(ApiConnectorTest, AnErrorStatusOrNoServerFailsTheRequestWithItsLine) {
     StepUntilDone(unreachable);
     EXPECT_FALSE(unreachable.HasSucceeded());
     EXPECT_TRUE(unreachable.Error().has_value());
-    EXPECT_TRUE(log.Contains("[ApiConnector] A connection error occured during a network call. Error: " +
-                             unreachable.Error().value_or("")));
+    EXPECT_TRUE(log_.Contains("[ApiConnector] A connection error occured during a network call. Error: " +
+                              unreachable.Error().value_or("")));
 }
 
 TEST_F(ApiConnectorTest, AJsonRequestAsksForJsonAndReadsOnlyAWholeAnswer) {
@@ -216,7 +216,7 @@ TEST_F(ApiConnectorTest, AJsonRequestAsksForJsonAndReadsOnlyAWholeAnswer) {
     StepUntilDone(cut);
     EXPECT_TRUE(cut.HasSucceeded());
     EXPECT_EQ(cutAnswer.Result(), nullptr);
-    EXPECT_TRUE(log.Contains("[ApiConnector] The answer is not one complete JSON object.")) << log.Text();
+    EXPECT_TRUE(log_.Contains("[ApiConnector] The answer is not one complete JSON object.")) << log_.Text();
 }
 
 TEST_F(ApiConnectorTest, MissingCallbacksAndANegativeTimeoutAreArgumentErrors) {
@@ -258,11 +258,11 @@ TEST_F(ApiConnectorTest, ABlockingSendFinishesBeforeItReturnsWithoutAFrame) {
     EXPECT_EQ(answer.Result()->count, 3);
     EXPECT_TRUE(request.HasSucceeded());
     // The completion the exchange posted for a later frame changes nothing.
-    host.Step(3);
+    host_.Step(3);
     EXPECT_TRUE(request.HasSucceeded());
-    EXPECT_EQ(
-        log.Count("[ApiConnector] Api get request succeeded with code 200. Full Url: " + Base() + "/api/Whitelists/x."),
-        1);
+    EXPECT_EQ(log_.Count("[ApiConnector] Api get request succeeded with code 200. Full Url: " + Base() +
+                         "/api/Whitelists/x."),
+              1);
 }
 
 TEST_F(ApiConnectorTest, ARequestDestroyedWhileItWaitsNeverCallsBack) {
@@ -272,7 +272,7 @@ TEST_F(ApiConnectorTest, ARequestDestroyedWhileItWaitsNeverCallsBack) {
         request.Send([&](Engine::Net::EngineWebRequest&) { called = true; });
     }
     for (int i = 0; i < 100; ++i) {
-        host.Step(1, 0.0f);
+        host_.Step(1, 0.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(called);

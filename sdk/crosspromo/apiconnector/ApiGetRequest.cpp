@@ -7,17 +7,17 @@ namespace Vantorin::CrossPromo::WaterfallSource::ApiConnector::Networking {
 
 using ::Engine::Net::WebRequestResult;
 
-ApiGetRequest::ApiGetRequest(const std::string& url, const Route& route) : state(std::make_shared<State>()) {
-    state->request = std::make_shared<::Engine::Net::EngineWebRequest>(url + "/" + route.Build(), "GET");
+ApiGetRequest::ApiGetRequest(const std::string& url, const Route& route) : state_(std::make_shared<State>()) {
+    state_->request = std::make_shared<::Engine::Net::EngineWebRequest>(url + "/" + route.Build(), "GET");
 }
 
 ApiGetRequest::~ApiGetRequest() {
-    state->alive = false;
-    state->request->Abort();
+    state_->alive = false;
+    state_->request->Abort();
 }
 
 void ApiGetRequest::SetRequestHeader(const std::string& name, const std::string& value) {
-    state->request->SetRequestHeader(name, value);
+    state_->request->SetRequestHeader(name, value);
 }
 
 // ---- sending ----
@@ -36,11 +36,11 @@ void ApiGetRequest::Send(RequestCallback requestCallback) {
     if (!requestCallback) throw ::Engine::ArgumentException("Cannot be null:requestCallback");
     if (IsSent()) {
         WarnAlreadySent();
-        if (IsDone()) requestCallback(*state->request);
+        if (IsDone()) requestCallback(*state_->request);
         return;
     }
-    StartSending(*state);
-    CallBackWhenDone(state, std::move(requestCallback)).Forget();
+    StartSending(*state_);
+    CallBackWhenDone(state_, std::move(requestCallback)).Forget();
 }
 
 ::Engine::Task<> ApiGetRequest::CallBackWhenDone(std::shared_ptr<State> state, RequestCallback requestCallback) {
@@ -53,8 +53,8 @@ void ApiGetRequest::Send(RequestCallback requestCallback) {
         WarnAlreadySent();
         return ::Engine::Tasks::CompletedTask();
     }
-    StartSending(*state);
-    return FinishSend(state, BlockThread);
+    StartSending(*state_);
+    return FinishSend(state_, BlockThread);
 }
 
 ::Engine::Task<> ApiGetRequest::FinishSend(std::shared_ptr<State> state, bool blockThread) {
@@ -71,7 +71,7 @@ void ApiGetRequest::Send(RequestCallback requestCallback) {
 
 // ---- outcome ----
 
-bool ApiGetRequest::RequestSucceeded() const { return RequestSucceeded(*state); }
+bool ApiGetRequest::RequestSucceeded() const { return RequestSucceeded(*state_); }
 
 bool ApiGetRequest::RequestSucceeded(const State& state) {
     const auto& request = *state.request;
@@ -95,24 +95,24 @@ bool ApiGetRequest::RequestSucceeded(const State& state) {
     return false;
 }
 
-bool ApiGetRequest::HasSucceeded() const { return state->hasSucceeded; }
-bool ApiGetRequest::IsDone() const { return state->request->isDone(); }
-std::int64_t ApiGetRequest::ResponseCode() const { return state->request->responseCode(); }
-bool ApiGetRequest::IsSent() const { return state->asyncOperation.has_value(); }
+bool ApiGetRequest::HasSucceeded() const { return state_->hasSucceeded; }
+bool ApiGetRequest::IsDone() const { return state_->request->isDone(); }
+std::int64_t ApiGetRequest::ResponseCode() const { return state_->request->responseCode(); }
+bool ApiGetRequest::IsSent() const { return state_->asyncOperation.has_value(); }
 
 float ApiGetRequest::Progress() const {
     if (!IsSent()) return 0.0f;
-    return IsDone() ? 1.0f : state->request->downloadProgress();
+    return IsDone() ? 1.0f : state_->request->downloadProgress();
 }
 
 std::optional<std::string> ApiGetRequest::Error() const {
-    const std::string& error = state->request->error();
+    const std::string& error = state_->request->error();
     return error.empty() ? std::nullopt : std::optional<std::string>(error);
 }
 
 std::optional<std::string> ApiGetRequest::DownloadHandlerError() const { return std::nullopt; }
 
-int ApiGetRequest::Timeout() const { return state->request->timeout(); }
-void ApiGetRequest::SetTimeout(int value) { state->request->SetTimeout(value); }
+int ApiGetRequest::Timeout() const { return state_->request->timeout(); }
+void ApiGetRequest::SetTimeout(int value) { state_->request->SetTimeout(value); }
 
 }  // namespace Vantorin::CrossPromo::WaterfallSource::ApiConnector::Networking

@@ -61,7 +61,7 @@ protected:
     void SetRequestHeader(const std::string& name, const std::string& value);
     static bool RequestSucceeded(const State& state);
 
-    std::shared_ptr<State> state;
+    std::shared_ptr<State> state_;
 
 private:
     void WarnAlreadySent() const;

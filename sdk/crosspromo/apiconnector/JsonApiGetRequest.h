@@ -29,14 +29,14 @@ public:
         for (const auto& [name, value] : RequestHeaders) SetRequestHeader(name, value);
     }
 
-    std::shared_ptr<T> Data() const { return DataOf(*state); }
+    std::shared_ptr<T> Data() const { return DataOf(*state_); }
 
-    ::Engine::Task<std::shared_ptr<T>> SendAsync() { return YieldData(state, ApiGetRequest::SendAsync()); }
+    ::Engine::Task<std::shared_ptr<T>> SendAsync() { return YieldData(state_, ApiGetRequest::SendAsync()); }
 
     // Engine::ArgumentException without a callback.
     void Send(DataCallback callback) {
         if (!callback) throw ::Engine::ArgumentException("Cannot be null:callback");
-        ApiGetRequest::Send([shared = state, callback = std::move(callback)](::Engine::Net::EngineWebRequest&) {
+        ApiGetRequest::Send([shared = state_, callback = std::move(callback)](::Engine::Net::EngineWebRequest&) {
             shared->hasSucceeded = RequestSucceeded(*shared);
             callback(DataOf(*shared));
         });

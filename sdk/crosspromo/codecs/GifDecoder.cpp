@@ -96,20 +96,20 @@ void GifDecoder::Load(std::vector<std::uint8_t> data) {
     transparentIndex = NoTransparency;
     output.reset();
     previousImage.reset();
-    frameDelay = 0;
+    frameDelay_ = 0;
 }
 
 const GifImage* GifDecoder::NextImage() {
-    if (!failure.empty()) throw GifDecodeException(failure);
-    if (ended) return nullptr;
+    if (!failure_.empty()) throw GifDecodeException(failure_);
+    if (ended_) return nullptr;
     try {
         return ReadNext();
     } catch (const GifDecodeException& error) {
-        failure = error.what();
+        failure_ = error.what();
         throw;
     } catch (const std::bad_alloc&) {
-        failure = OutOfMemory;
-        throw GifDecodeException(failure);
+        failure_ = OutOfMemory;
+        throw GifDecodeException(failure_);
     }
 }
 
@@ -126,7 +126,7 @@ const GifImage* GifDecoder::ReadNext() {
             case Block::Image:
                 if (ReadImage()) return &gifImage;
                 break;
-            case Block::End: ended = true; return nullptr;
+            case Block::End: ended_ = true; return nullptr;
             default: Fail(UnexpectedBlock);
         }
     }
@@ -174,7 +174,7 @@ void GifDecoder::ReadGraphicControl() {
     const std::uint16_t delay = ReadU16();
     const std::uint8_t transparent = ReadByte();
     Skip(1);  // block terminator
-    frameDelay = delay * 10;
+    frameDelay_ = delay * 10;
     transparentIndex = (packed & HasTransparency) ? transparent : NoTransparency;
     // The disposal of this block decides what the coming image is drawn on.
     switch (static_cast<Disposal>(packed & DisposalMask)) {
@@ -213,7 +213,7 @@ bool GifDecoder::ReadImage() {
     }
     DecodeImageData((packed & Interlaced) != 0);
     gifImage.rawImage = output;
-    gifImage.delayInMilliseconds = frameDelay;
+    gifImage.delayInMilliseconds = frameDelay_;
     return true;
 }
 
@@ -251,14 +251,14 @@ void GifDecoder::ResetCodeTable(int firstFreeCode) {
         codes[2 * code] = 1;
         codes[2 * code + 1] = static_cast<std::uint16_t>(code);
     }
-    codesUsed = 2 * static_cast<std::size_t>(firstFreeCode);
+    codesUsed_ = 2 * static_cast<std::size_t>(firstFreeCode);
 }
 
 std::span<const std::uint16_t> GifDecoder::StringOf(int code, int nextFreeCode) const {
     // A code beyond the table names no string: the file is corrupt, not our memory.
     if (code < 0 || code >= nextFreeCode) Fail(InvalidCode);
     const std::size_t start = static_cast<std::size_t>(indices[code]);
-    if (start >= codesUsed || codesUsed - start - 1 < codes[start]) Fail(InvalidCode);
+    if (start >= codesUsed_ || codesUsed_ - start - 1 < codes[start]) Fail(InvalidCode);
     return {codes.data() + start + 1, codes[start]};
 }
 
@@ -266,39 +266,39 @@ void GifDecoder::AppendString(int prefixCode, std::uint16_t lastValue, int newCo
     const auto prefix = StringOf(prefixCode, newCode);
     const std::size_t prefixStart = static_cast<std::size_t>(prefix.data() - codes.data());
     const std::size_t prefixLength = prefix.size();
-    const std::size_t needed = codesUsed + prefixLength + 2;
+    const std::size_t needed = codesUsed_ + prefixLength + 2;
     if (needed > codes.size()) codes.resize(std::max(needed, codes.size() * 2));
-    indices[newCode] = static_cast<int>(codesUsed);
-    codes[codesUsed] = static_cast<std::uint16_t>(prefixLength + 1);
+    indices[newCode] = static_cast<int>(codesUsed_);
+    codes[codesUsed_] = static_cast<std::uint16_t>(prefixLength + 1);
     std::copy_n(codes.begin() + static_cast<std::ptrdiff_t>(prefixStart), prefixLength,
-                codes.begin() + static_cast<std::ptrdiff_t>(codesUsed + 1));
-    codes[codesUsed + 1 + prefixLength] = lastValue;
-    codesUsed = needed;
+                codes.begin() + static_cast<std::ptrdiff_t>(codesUsed_ + 1));
+    codes[codesUsed_ + 1 + prefixLength] = lastValue;
+    codesUsed_ = needed;
 }
 
 // Codes come least significant bit first; false when the data sub-blocks ended (terminator consumed).
 bool GifDecoder::NextCode(int codeSize, int& code) {
-    while (bitCount < codeSize) {
-        if (blockPosition == blockLength) {
+    while (bitCount_ < codeSize) {
+        if (blockPosition_ == blockLength_) {
             const std::uint8_t size = ReadByte();
             if (size == 0) return false;
             if (input.size() - pointer < size) Fail(Truncated);
             std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(pointer), size, curBlock.begin());
             pointer += size;
-            blockLength = size;
-            blockPosition = 0;
+            blockLength_ = size;
+            blockPosition_ = 0;
         }
-        if (blockLength - blockPosition >= 4 && bitCount <= 32) {
-            for (int i = 0; i < 4; ++i, bitCount += 8)
-                bitBuffer |= static_cast<std::uint64_t>(curBlock[blockPosition++]) << bitCount;
+        if (blockLength_ - blockPosition_ >= 4 && bitCount_ <= 32) {
+            for (int i = 0; i < 4; ++i, bitCount_ += 8)
+                bitBuffer_ |= static_cast<std::uint64_t>(curBlock[blockPosition_++]) << bitCount_;
         } else {
-            bitBuffer |= static_cast<std::uint64_t>(curBlock[blockPosition++]) << bitCount;
-            bitCount += 8;
+            bitBuffer_ |= static_cast<std::uint64_t>(curBlock[blockPosition_++]) << bitCount_;
+            bitCount_ += 8;
         }
     }
-    code = static_cast<int>(bitBuffer & ((1u << codeSize) - 1));
-    bitBuffer >>= codeSize;
-    bitCount -= codeSize;
+    code = static_cast<int>(bitBuffer_ & ((1u << codeSize) - 1));
+    bitBuffer_ >>= codeSize;
+    bitCount_ -= codeSize;
     return true;
 }
 
@@ -312,9 +312,9 @@ void GifDecoder::DecodeImageData(bool interlaced) {
     int codeSize = startCodeSize, limit = startLimit, nextFreeCode = firstFreeCode;
     int previous = NoCode;
     ResetCodeTable(firstFreeCode);
-    blockLength = blockPosition = 0;
-    bitBuffer = 0;
-    bitCount = 0;
+    blockLength_ = blockPosition_ = 0;
+    bitBuffer_ = 0;
+    bitCount_ = 0;
 
     Cursor cursor(output->data(), width, height, imageLeft, imageTop, imageWidth, imageHeight, interlaced);
     const Palette& table = *activeColorTable;
@@ -333,7 +333,7 @@ void GifDecoder::DecodeImageData(bool interlaced) {
             codeSize = startCodeSize;
             limit = startLimit;
             previous = NoCode;
-            codesUsed = 2 * static_cast<std::size_t>(firstFreeCode);
+            codesUsed_ = 2 * static_cast<std::size_t>(firstFreeCode);
             continue;
         }
         if (code == endCode) return SkipSubBlocks();

@@ -105,13 +105,13 @@ private:
     std::array<std::uint8_t, 256> curBlock{};
 
     // Where the LZW codes are read from: the bytes of curBlock not yet taken, and the bits taken ahead.
-    std::size_t blockLength = 0, blockPosition = 0;
-    std::uint64_t bitBuffer = 0;
-    int bitCount = 0;
-    std::size_t codesUsed = 0;  // cells of `codes` in use
-    int frameDelay = 0;
-    bool ended = false;
-    std::string failure;  // the first error, raised again by later calls
+    std::size_t blockLength_ = 0, blockPosition_ = 0;
+    std::uint64_t bitBuffer_ = 0;
+    int bitCount_ = 0;
+    std::size_t codesUsed_ = 0;  // cells of `codes` in use
+    int frameDelay_ = 0;
+    bool ended_ = false;
+    std::string failure_;  // the first error, raised again by later calls
 };
 
 }  // namespace Vantorin::CrossPromo::Codecs

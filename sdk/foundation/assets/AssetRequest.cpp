@@ -24,35 +24,35 @@ bool Exists(const std::string& relativePath) {
 
 void AssetRequest::Finish(bool success) {
     if (success) {
-        isSuccessful = true;
+        isSuccessful_ = true;
         Log::Info("Asset request has been completed.");
     } else {
-        isSuccessful = false;
-        if (error.empty()) {
-            error = "Unknown texture request error.";
-            statusCode = AssetsRequestStatusCode::UnknownError;
+        isSuccessful_ = false;
+        if (error_.empty()) {
+            error_ = "Unknown texture request error.";
+            statusCode_ = AssetsRequestStatusCode::UnknownError;
             Log::Error("Asset request finished with an unknown error.");
         } else {
-            Log::ErrorFormat("Asset request finished with an error: \"{0}\".", error);
+            Log::ErrorFormat("Asset request finished with an error: \"{0}\".", error_);
         }
     }
     SetProgress(1.0f);
-    state = AssetRequestState::Idle;
-    isDone = true;
+    state_ = AssetRequestState::Idle;
+    isDone_ = true;
 }
 
 bool AssetRequest::Cancel() {
-    if (state != AssetRequestState::Downloading) {
+    if (state_ != AssetRequestState::Downloading) {
         Log::Warning("Cannot cancel request which is currently not downloading file.");
         return false;
     }
     if (FileDownloadRequest) FileDownloadRequest->CancelDownload();
-    isSuccessful = false;
-    error = "Client closed the request.";
-    statusCode = AssetsRequestStatusCode::ClientClosedRequest;
+    isSuccessful_ = false;
+    error_ = "Client closed the request.";
+    statusCode_ = AssetsRequestStatusCode::ClientClosedRequest;
     SetProgress(1.0f);
-    state = AssetRequestState::Idle;
-    isDone = true;
+    state_ = AssetRequestState::Idle;
+    isDone_ = true;
     return true;
 }
 
@@ -72,16 +72,16 @@ void TextureRequest::CancelDownload() {
 
 void BundleRequest::SetProgress(float value) {
     AssetRequest::SetProgress(value);
-    progressUpdated.Raise(*this);
+    progressUpdated_.Raise(*this);
 }
 
 void BundleRequest::Finish(bool success) {
     AssetRequest::Finish(success);
-    finished.Raise(*this);
+    finished_.Raise(*this);
 }
 
 void BundleRequest::CancelDownload() {
-    if (Cancel()) finished.Raise(*this);
+    if (Cancel()) finished_.Raise(*this);
 }
 
 AssetFileDownloadRequest::AssetFileDownloadRequest(std::string url, std::string relativeSavePath, std::uint32_t version,
@@ -101,7 +101,7 @@ std::optional<std::string> AssetFileDownloadRequest::DestinationPath() const {
 void AssetFileDownloadRequest::StartDownload(DownloadProgressCallback downloadProgressChangedTo,
                                              FileRequestCallback downloadSucceeded,
                                              FileRequestCallback downloadFailed) {
-    if (isDone) return Log::Error("The download process has already been finalized.");
+    if (isDone_) return Log::Error("The download process has already been finalized.");
     if (downloadStarted) return Log::Error("The download process has already been started");
     downloadStarted = true;
     if (downloadProgressChangedTo)
@@ -110,18 +110,18 @@ void AssetFileDownloadRequest::StartDownload(DownloadProgressCallback downloadPr
     failureCallback = std::move(downloadFailed);
     // The request keeps itself alive until its transfer reports, however the caller holds it.
     const auto self = shared_from_this();
-    successToken = fileDownloadRequest->Succeded.Add([self] { self->OnDownloadSucceeded(); });
-    failureToken = fileDownloadRequest->Failed.Add([self] { self->OnDownloadFailed(); });
+    successToken_ = fileDownloadRequest->Succeded.Add([self] { self->OnDownloadSucceeded(); });
+    failureToken_ = fileDownloadRequest->Failed.Add([self] { self->OnDownloadFailed(); });
     fileDownloadRequest->StartDownload();
 }
 
 void AssetFileDownloadRequest::ReleaseTransferHandlers() {
-    fileDownloadRequest->Succeded.Remove(successToken);
-    fileDownloadRequest->Failed.Remove(failureToken);
+    fileDownloadRequest->Succeded.Remove(successToken_);
+    fileDownloadRequest->Failed.Remove(failureToken_);
 }
 
 std::string AssetFileDownloadRequest::Error() const {
-    if (saveFailure) return *AssetsRequestStatusCode::GetMessage(*saveFailure);
+    if (saveFailure_) return *AssetsRequestStatusCode::GetMessage(*saveFailure_);
     return fileDownloadRequest->Error();
 }
 
@@ -140,7 +140,7 @@ void AssetFileDownloadRequest::OnDownloadSucceeded() {
             Log::ErrorFormat(
                 "Could not create meta file for asset '{0}' in version '{1}'. The file might be corrupted.",
                 relativeSavePath, version);
-        saveFailure = diskFull ? AssetsRequestStatusCode::NoSpaceOnDisk : AssetsRequestStatusCode::ResourceSaveFailed;
+        saveFailure_ = diskFull ? AssetsRequestStatusCode::NoSpaceOnDisk : AssetsRequestStatusCode::ResourceSaveFailed;
     };
     // A second download of the same path that finished first has already completed the entry.
     const bool completedByOther = !extension.empty() && !Exists(relativeSavePath) && Exists(target) &&
@@ -162,13 +162,13 @@ void AssetFileDownloadRequest::OnDownloadSucceeded() {
             metaFailed(false);
         }
     }
-    if (saveFailure) {
+    if (saveFailure_) {
         Finalize(false);
         if (failureCallback) failureCallback(self);
         return;
     }
     relativeSavePath = target;
-    downloadedFileLocation = target;
+    downloadedFileLocation_ = target;
     Finalize(true);
     if (successCallback) successCallback(self);
 }
@@ -182,12 +182,12 @@ void AssetFileDownloadRequest::OnDownloadFailed() {
 }
 
 void AssetFileDownloadRequest::Finalize(bool success) {
-    isSuccessful = success;
-    isDone = true;
+    isSuccessful_ = success;
+    isDone_ = true;
     // The transfer itself succeeded when only the entry failed on disk; its 0 would read as success.
-    statusCode = saveFailure
-                     ? *saveFailure
-                     : AssetsRequestStatusCode::AnalyzeFileDownloaderStatusCode(fileDownloadRequest->StatusCode());
+    statusCode_ = saveFailure_
+                      ? *saveFailure_
+                      : AssetsRequestStatusCode::AnalyzeFileDownloaderStatusCode(fileDownloadRequest->StatusCode());
 }
 
 }  // namespace Vantorin::Assets

@@ -45,14 +45,14 @@ public:
     AssetFileDownloadRequest(std::string url, std::string relativeSavePath, std::uint32_t version,
                              std::int32_t timeout);
 
-    bool IsDone() const override { return isDone; }
-    bool IsSuccessful() const override { return isSuccessful; }
-    std::int32_t StatusCode() const override { return statusCode; }
-    void SetStatusCode(std::int32_t value) override { statusCode = value; }
+    bool IsDone() const override { return isDone_; }
+    bool IsSuccessful() const override { return isSuccessful_; }
+    std::int32_t StatusCode() const override { return statusCode_; }
+    void SetStatusCode(std::int32_t value) override { statusCode_ = value; }
     // The transfer's error, or what went wrong completing the entry on disk.
     std::string Error() const override;
     std::optional<std::string> DestinationPath() const override;
-    std::optional<std::string> DownloadedFileLocation() const override { return downloadedFileLocation; }
+    std::optional<std::string> DownloadedFileLocation() const override { return downloadedFileLocation_; }
     std::string FileUrl() const override { return fileDownloadRequest->fileUrl(); }
     void StartDownload(DownloadProgressCallback downloadProgressChangedTo, FileRequestCallback downloadSucceeded,
                        FileRequestCallback downloadFailed) override;
@@ -72,38 +72,38 @@ private:
     std::shared_ptr<Web::FileDownloadRequest> fileDownloadRequest;
     std::string relativeSavePath;
     std::uint32_t version;
-    bool isDone = false;
-    bool isSuccessful = false;
-    std::int32_t statusCode = 0;
-    std::optional<std::string> downloadedFileLocation;
+    bool isDone_ = false;
+    bool isSuccessful_ = false;
+    std::int32_t statusCode_ = 0;
+    std::optional<std::string> downloadedFileLocation_;
     bool downloadStarted = false;
     // Set when the transfer arrived but the entry could not be completed on disk.
-    std::optional<std::int32_t> saveFailure;
+    std::optional<std::int32_t> saveFailure_;
     FileRequestCallback successCallback;
     FileRequestCallback failureCallback;
-    ::Engine::EventToken successToken = 0;
-    ::Engine::EventToken failureToken = 0;
+    ::Engine::EventToken successToken_ = 0;
+    ::Engine::EventToken failureToken_ = 0;
 };
 
 // Handed out when a download could not even be formed.
 class FailedProcessingAssetFileDownloadRequest : public IAssetFileDownloadRequest {
 public:
-    explicit FailedProcessingAssetFileDownloadRequest(std::string url) : url(std::move(url)) {}
+    explicit FailedProcessingAssetFileDownloadRequest(std::string url) : url_(std::move(url)) {}
     bool IsDone() const override { return true; }
     bool IsSuccessful() const override { return false; }
-    std::int32_t StatusCode() const override { return statusCode; }
-    void SetStatusCode(std::int32_t value) override { statusCode = value; }
+    std::int32_t StatusCode() const override { return statusCode_; }
+    void SetStatusCode(std::int32_t value) override { statusCode_ = value; }
     std::string Error() const override { return "Request failed during processing."; }
     std::optional<std::string> DestinationPath() const override { return std::nullopt; }
     std::optional<std::string> DownloadedFileLocation() const override { return std::nullopt; }
-    std::string FileUrl() const override { return url; }
+    std::string FileUrl() const override { return url_; }
     void StartDownload(DownloadProgressCallback, FileRequestCallback, FileRequestCallback) override {}
     void StartDownload() override {}
     void CancelDownload() override {}
 
 private:
-    std::string url;
-    std::int32_t statusCode = 0;
+    std::string url_;
+    std::int32_t statusCode_ = 0;
 };
 
 class IAssetRequest {
@@ -126,14 +126,14 @@ public:
 
     std::shared_ptr<IAssetFileDownloadRequest> FileDownloadRequest;
 
-    AssetRequestState State() const override { return state; }
-    void SetState(AssetRequestState value) { state = value; }
-    bool IsDone() const override { return isDone; }
-    bool IsSuccessful() const override { return isSuccessful; }
-    const std::string& Error() const override { return error; }
-    void SetError(std::string value) override { error = std::move(value); }
-    std::int32_t StatusCode() const override { return statusCode; }
-    void SetStatusCode(std::int32_t value) override { statusCode = value; }
+    AssetRequestState State() const override { return state_; }
+    void SetState(AssetRequestState value) { state_ = value; }
+    bool IsDone() const override { return isDone_; }
+    bool IsSuccessful() const override { return isSuccessful_; }
+    const std::string& Error() const override { return error_; }
+    void SetError(std::string value) override { error_ = std::move(value); }
+    std::int32_t StatusCode() const override { return statusCode_; }
+    void SetStatusCode(std::int32_t value) override { statusCode_ = value; }
     float Progress() const override { return progress; }
     virtual void SetProgress(float value) { progress = value; }
     virtual void Finish(bool success);
@@ -144,11 +144,11 @@ protected:
     bool Cancel();
 
 private:
-    AssetRequestState state = AssetRequestState::Idle;
-    bool isDone = false;
-    bool isSuccessful = false;
-    std::string error;
-    std::int32_t statusCode = 0;
+    AssetRequestState state_ = AssetRequestState::Idle;
+    bool isDone_ = false;
+    bool isSuccessful_ = false;
+    std::string error_;
+    std::int32_t statusCode_ = 0;
     float progress = 0.0f;
 };
 
@@ -163,17 +163,17 @@ public:
 class TextureLoadArgs : public ITextureLoadArgs {
 public:
     TextureLoadArgs() = default;
-    explicit TextureLoadArgs(::Engine::Render::TextureFormat format) : format(format) {}
+    explicit TextureLoadArgs(::Engine::Render::TextureFormat format) : format_(format) {}
     TextureLoadArgs(::Engine::Render::TextureFormat format, int mipCount, bool linear)
-        : format(format), mipCount(mipCount), linear(linear) {}
-    ::Engine::Render::TextureFormat Format() const override { return format; }
-    int MipCount() const override { return mipCount; }
-    bool Linear() const override { return linear; }
+        : format_(format), mipCount_(mipCount), linear_(linear) {}
+    ::Engine::Render::TextureFormat Format() const override { return format_; }
+    int MipCount() const override { return mipCount_; }
+    bool Linear() const override { return linear_; }
 
 private:
-    ::Engine::Render::TextureFormat format = ::Engine::Render::TextureFormat::RG32;
-    int mipCount = ::Engine::Render::Texture2D::kAllMips;
-    bool linear = false;
+    ::Engine::Render::TextureFormat format_ = ::Engine::Render::TextureFormat::RG32;
+    int mipCount_ = ::Engine::Render::Texture2D::kAllMips;
+    bool linear_ = false;
 };
 
 class ITextureRequest : public virtual IAssetRequest {
@@ -188,8 +188,8 @@ public:
     TextureRequest() : TextureLoadArgs(std::make_shared<Assets::TextureLoadArgs>()) {}
     explicit TextureRequest(std::shared_ptr<ITextureLoadArgs> args) : TextureLoadArgs(std::move(args)) {}
 
-    std::shared_ptr<::Engine::Render::Texture2D> LoadedTexture() const override { return loadedTexture; }
-    void SetLoadedTexture(std::shared_ptr<::Engine::Render::Texture2D> texture) { loadedTexture = std::move(texture); }
+    std::shared_ptr<::Engine::Render::Texture2D> LoadedTexture() const override { return loadedTexture_; }
+    void SetLoadedTexture(std::shared_ptr<::Engine::Render::Texture2D> texture) { loadedTexture_ = std::move(texture); }
     ::Engine::Event<ITextureRequest&>& Finished() override { return FinishedInternal; }
     ::Engine::Event<ITextureRequest&>& ProgressUpdated() override { return ProgressUpdatedInternal; }
     void SetProgress(float value) override;
@@ -201,7 +201,7 @@ public:
     ::Engine::Event<ITextureRequest&> ProgressUpdatedInternal;
 
 private:
-    std::shared_ptr<::Engine::Render::Texture2D> loadedTexture;
+    std::shared_ptr<::Engine::Render::Texture2D> loadedTexture_;
 };
 
 class IBundleRequest : public virtual IAssetRequest {
@@ -213,18 +213,18 @@ public:
 
 class BundleRequest : public AssetRequest, public virtual IBundleRequest {
 public:
-    std::shared_ptr<::Engine::Storage::AssetBundle> Bundle() const override { return bundle; }
-    void SetBundle(std::shared_ptr<::Engine::Storage::AssetBundle> value) { bundle = std::move(value); }
-    ::Engine::Event<IBundleRequest&>& Finished() override { return finished; }
-    ::Engine::Event<IBundleRequest&>& ProgressUpdated() override { return progressUpdated; }
+    std::shared_ptr<::Engine::Storage::AssetBundle> Bundle() const override { return bundle_; }
+    void SetBundle(std::shared_ptr<::Engine::Storage::AssetBundle> value) { bundle_ = std::move(value); }
+    ::Engine::Event<IBundleRequest&>& Finished() override { return finished_; }
+    ::Engine::Event<IBundleRequest&>& ProgressUpdated() override { return progressUpdated_; }
     void SetProgress(float value) override;
     void Finish(bool success) override;
     void CancelDownload() override;
 
 private:
-    std::shared_ptr<::Engine::Storage::AssetBundle> bundle;
-    ::Engine::Event<IBundleRequest&> finished;
-    ::Engine::Event<IBundleRequest&> progressUpdated;
+    std::shared_ptr<::Engine::Storage::AssetBundle> bundle_;
+    ::Engine::Event<IBundleRequest&> finished_;
+    ::Engine::Event<IBundleRequest&> progressUpdated_;
 };
 
 }  // namespace Vantorin::Assets

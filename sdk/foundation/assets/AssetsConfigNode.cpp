@@ -45,9 +45,9 @@ std::shared_ptr<AssetsResourceVariant> AssetsResource::GetVariant(std::string_vi
 }
 
 ::Engine::TimeSpan AssetsConfigNode::TemporaryResourcesRetentionTimeSpan() {
-    if (retentionTimeSpan == ::Engine::TimeSpan::MinValue())
-        retentionTimeSpan = ::Engine::TimeSpan::FromDays(temporaryResourcesRetention);
-    return retentionTimeSpan;
+    if (retentionTimeSpan_ == ::Engine::TimeSpan::MinValue())
+        retentionTimeSpan_ = ::Engine::TimeSpan::FromDays(temporaryResourcesRetention);
+    return retentionTimeSpan_;
 }
 
 std::shared_ptr<AssetsResource> AssetsConfigNode::FindResource(std::string_view resourceName) const {

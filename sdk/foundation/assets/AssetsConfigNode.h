@@ -72,7 +72,7 @@ public:
     std::shared_ptr<AssetsResource> FindResource(std::string_view resourceName) const;
 
 private:
-    ::Engine::TimeSpan retentionTimeSpan = ::Engine::TimeSpan::MinValue();
+    ::Engine::TimeSpan retentionTimeSpan_ = ::Engine::TimeSpan::MinValue();
 };
 
 // Kept for configurations written against the earlier name.
@@ -86,12 +86,12 @@ public:
 class AssetsResourceVariantSelectorAttribute : public SelectorAttribute {
 public:
     std::vector<std::string> Elements() const override {
-        if (!variantNames) variantNames.emplace();
-        return *variantNames;
+        if (!variantNames_) variantNames_.emplace();
+        return *variantNames_;
     }
 
 private:
-    mutable std::optional<std::vector<std::string>> variantNames;
+    mutable std::optional<std::vector<std::string>> variantNames_;
 };
 
 }  // namespace Vantorin::Assets::Config

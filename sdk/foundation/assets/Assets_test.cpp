@@ -90,7 +90,7 @@ protected:
         return resource;
     }
 
-    ::Engine::Testing::TestHost host;
+    ::Engine::Testing::TestHost host_;
 };
 
 TEST_F(AssetsCacheTest, TemporaryPathsAreNamedByTheUrlsFileAndHash) {
@@ -339,57 +339,57 @@ class AssetsServiceTest : public AssetsCacheTest {
 protected:
     void SetUp() override {
         AssetsCacheTest::SetUp();
-        Vantorin::Engine::Application::SetStreamingAssetsPath((resources / "StreamingAssets").string());
-        auto& s = server.server();
+        Vantorin::Engine::Application::SetStreamingAssetsPath((resources_ / "StreamingAssets").string());
+        auto& s = server_.server();
         s.Get(R"(/files/.*\.png)", [this](const httplib::Request&, httplib::Response& res) {
-            ++hits;
+            ++hits_;
             res.set_content(PngBytes(), "image/png");
         });
         s.Get(R"(/files/.*\.bin)", [this](const httplib::Request&, httplib::Response& res) {
-            ++hits;
+            ++hits_;
             res.set_content("no image at all", "application/octet-stream");
         });
         s.Get(R"(/slow/.*)", [this](const httplib::Request&, httplib::Response& res) {
-            ++hits;
-            gate.Wait();
+            ++hits_;
+            gate_.Wait();
             res.set_content(PngBytes(), "image/png");
         });
         s.Get(R"(/missing/.*)", [this](const httplib::Request&, httplib::Response& res) {
-            ++hits;
+            ++hits_;
             res.status = 404;
         });
-        ::Engine::Testing::AddTrickle(server, "/trickle", trickle);
-        server.Start();
-        host.Step();
+        ::Engine::Testing::AddTrickle(server_, "/trickle", trickle_);
+        server_.Start();
+        host_.Step();
     }
     void TearDown() override {
-        gate.Open();
-        trickle.Open();
-        if (service) Deinitialize();
-        server.Stop();
+        gate_.Open();
+        trickle_.Open();
+        if (service_) Deinitialize();
+        server_.Stop();
         // The host of Core's routines lives in this test's scene.
         if (Vantorin::Core::IsInitialized()) Vantorin::Core::Deinitialize();
         Vantorin::Core::SetConfig(nullptr);
     }
     void Start(std::string_view resourcesJson, std::string_view extra = "") {
         const std::string json = R"({"CoreAssets": {"timeout": 5000, )" + std::string(extra) +
-                                 R"("serverConfig": {"url": ")" + server.Url("/") + R"("}, "resources": )" +
+                                 R"("serverConfig": {"url": ")" + server_.Url("/") + R"("}, "resources": )" +
                                  std::string(resourcesJson) + "}}";
         // The first use of Core starts it on the shipped configuration, with the per-frame host the
         // bundle loads run on; this test's service reads a configuration of its own.
         Vantorin::Core::Config();
         if (!Vantorin::Core::IsInitialized()) Vantorin::Core::Initialize();
         Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::Json::GetPropertyTreeFromJson(json)));
-        service = std::make_shared<AssetsService>();
-        service->Initialize();
+        service_ = std::make_shared<AssetsService>();
+        service_->Initialize();
     }
     void Deinitialize() {
-        service->Deinitialize();
-        service.reset();
+        service_->Deinitialize();
+        service_.reset();
     }
     bool WaitFor(const std::function<bool()>& done) {
         for (int i = 0; i < 5000 && !done(); ++i) {
-            host.Step();
+            host_.Step();
             if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
@@ -406,12 +406,12 @@ protected:
         }
     };
 
-    ::Engine::Testing::TempFolder resources{"sdk-resources"};
-    ::Engine::Testing::HandlerGate gate;
-    ::Engine::Testing::HandlerGate trickle;
-    ::Engine::Testing::LocalHttpServer server;
-    std::atomic<int> hits{0};
-    std::shared_ptr<AssetsService> service;
+    ::Engine::Testing::TempFolder resources_{"sdk-resources"};
+    ::Engine::Testing::HandlerGate gate_;
+    ::Engine::Testing::HandlerGate trickle_;
+    ::Engine::Testing::LocalHttpServer server_;
+    std::atomic<int> hits_{0};
+    std::shared_ptr<AssetsService> service_;
 };
 
 TEST_F(AssetsServiceTest, NamedTexturesDownloadOnceThenLoadFromTheCache) {
@@ -420,42 +420,42 @@ TEST_F(AssetsServiceTest, NamedTexturesDownloadOnceThenLoadFromTheCache) {
               {"identifier": "junk", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "files/junk.bin"}},
               {"identifier": "gone", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "missing/x.png"}}])");
     Ends ends;
-    auto request = service->LoadTexture("logo", ends.Ended(), ends.Progress());
+    auto request = service_->LoadTexture("logo", ends.Ended(), ends.Progress());
     EXPECT_EQ(request->State(), AssetRequestState::Downloading);
-    EXPECT_TRUE(service->IsDownloadingResource("logo"));
+    EXPECT_TRUE(service_->IsDownloadingResource("logo"));
     ASSERT_TRUE(WaitFor([&] { return request->IsDone(); }));
     EXPECT_EQ(ends.calls, (std::vector<std::pair<bool, int>>{{true, 0}}));
     ASSERT_FALSE(ends.progress.empty());
     EXPECT_FLOAT_EQ(ends.progress.back(), 1.0f);
     ASSERT_TRUE(request->LoadedTexture());
     EXPECT_EQ(request->LoadedTexture()->width(), 2);
-    EXPECT_FALSE(service->IsDownloadingResource("logo"));
+    EXPECT_FALSE(service_->IsDownloadingResource("logo"));
     EXPECT_TRUE(Exists("AssetBundles/logo.png"));
-    EXPECT_TRUE(service->IsResourceUpToDate("logo"));
-    EXPECT_EQ(service->GetCachedResourcePath("logo"), Persistent("AssetBundles/logo.png").string());
+    EXPECT_TRUE(service_->IsResourceUpToDate("logo"));
+    EXPECT_EQ(service_->GetCachedResourcePath("logo"), Persistent("AssetBundles/logo.png").string());
     EXPECT_TRUE(log.Contains("Downloading resource \"logo\" from remote server..."));
 
     // Found as cached with its extension, so no second transfer.
-    auto again = service->LoadTexture("logo");
+    auto again = service_->LoadTexture("logo");
     EXPECT_TRUE(again->IsDone());
     EXPECT_TRUE(again->IsSuccessful());
-    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(hits_, 1);
     EXPECT_TRUE(log.Contains("Loading resource \"logo\" from local cache..."));
 
     // Bytes that are no image fail the load instead of becoming a blank texture.
-    auto junk = service->LoadTexture("junk");
+    auto junk = service_->LoadTexture("junk");
     ASSERT_TRUE(WaitFor([&] { return junk->IsDone(); }));
     EXPECT_FALSE(junk->IsSuccessful());
     EXPECT_EQ(junk->StatusCode(), 200);
     EXPECT_EQ(junk->Error(), "Requested texture cannot be loaded. Make sure it is encoded as jpg or png.");
     EXPECT_FALSE(junk->LoadedTexture());
 
-    auto gone = service->LoadTexture("gone");
+    auto gone = service_->LoadTexture("gone");
     ASSERT_TRUE(WaitFor([&] { return gone->IsDone(); }));
     EXPECT_EQ(gone->StatusCode(), 400);
     EXPECT_FALSE(Exists("AssetBundles/gone"));
     EXPECT_FALSE(Exists("AssetBundles/gone.meta"));
-    EXPECT_FALSE(service->IsDownloadingResource("gone"));
+    EXPECT_FALSE(service_->IsDownloadingResource("gone"));
 
     // A missing file is "read as null" and fails the same way.
     fs::remove(Persistent("AssetBundles/logo.png"));
@@ -471,16 +471,16 @@ TEST_F(AssetsServiceTest, NamedTexturesDownloadOnceThenLoadFromTheCache) {
 TEST_F(AssetsServiceTest, StreamingCopiesAndTheOlderLayoutAreUsedWithoutTheNetwork) {
     ::Engine::Testing::LogCapture log;
     const auto png = PngBytes();
-    resources.Write("StreamingAssets/packed/ui.png", png);
+    resources_.Write("StreamingAssets/packed/ui.png", png);
     Start(R"([{"identifier": "ui", "variants": [
                 {"identifier": "sd", "requiredVersion": 2, "serverRelativePath": "files/ui.png",
                  "streamingAssetsPath": "packed/ui.png", "versionInStreamingAssets": 3},
                 {"identifier": "hd", "requiredVersion": 1, "serverRelativePath": "old/ui-hd.png",
                  "customServerConfig": {"url": ""}}]}])");
-    EXPECT_THROW(service->LoadTexture("ui"), ::Engine::ArgumentException);
-    service->AddDefaultVariant("hd");
-    service->AddDefaultVariant("sd");
-    auto packed = service->LoadTexture("ui");
+    EXPECT_THROW(service_->LoadTexture("ui"), ::Engine::ArgumentException);
+    service_->AddDefaultVariant("hd");
+    service_->AddDefaultVariant("sd");
+    auto packed = service_->LoadTexture("ui");
     EXPECT_TRUE(packed->IsSuccessful()) << packed->Error();
     EXPECT_TRUE(
         log.Contains("Resource \"ui\" variant \"sd\" version in streaming assets is higher than required. It can cause "
@@ -492,57 +492,57 @@ TEST_F(AssetsServiceTest, StreamingCopiesAndTheOlderLayoutAreUsedWithoutTheNetwo
     // An outdated entry at the variant's path gives way to the moved one.
     Write("AssetBundles/ui/hd", "stale");
     Cache::CreateFileMeta("AssetBundles/ui/hd", 0, "", "");
-    auto moved = service->LoadTexture("ui", "hd");
+    auto moved = service_->LoadTexture("ui", "hd");
     EXPECT_TRUE(moved->IsSuccessful()) << moved->Error();
     EXPECT_TRUE(log.Contains("Moving resource \"ui\" variant \"hd\" to the new path..."));
     EXPECT_TRUE(Exists("AssetBundles/ui/hd"));
     EXPECT_TRUE(Exists("AssetBundles/ui/hd.meta"));
     EXPECT_FALSE(Exists("AssetBundles/old/ui-hd.png"));
     log.Clear();
-    EXPECT_TRUE(service->LoadTexture("ui", "hd")->IsSuccessful());
+    EXPECT_TRUE(service_->LoadTexture("ui", "hd")->IsSuccessful());
     EXPECT_FALSE(log.Contains("Moving resource"));
-    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(hits_, 0);
 
     std::vector<std::string> calls;
-    service->DownloadResource(
+    service_->DownloadResource(
         "ui", "hd", [&](float p) { calls.push_back("progress " + std::to_string(p)); },
         [&](std::shared_ptr<IAssetFileDownloadRequest> r) {
             calls.push_back("succeeded " + std::to_string(r->StatusCode()));
         },
         [&](std::shared_ptr<IAssetFileDownloadRequest>) { calls.push_back("failed"); });
     EXPECT_EQ(calls, (std::vector<std::string>{"progress 1.000000", "succeeded 0"}));
-    EXPECT_EQ(hits, 0);
-    EXPECT_THROW(service->LoadTexture("ui", "xl"), ::Engine::ArgumentException);
-    EXPECT_THROW(service->LoadTexture("nope"), ::Engine::ArgumentException);
+    EXPECT_EQ(hits_, 0);
+    EXPECT_THROW(service_->LoadTexture("ui", "xl"), ::Engine::ArgumentException);
+    EXPECT_THROW(service_->LoadTexture("nope"), ::Engine::ArgumentException);
 }
 
 TEST_F(AssetsServiceTest, ACancelledDownloadFinishesOnceAndFreesTheVariant) {
     ::Engine::Testing::LogCapture log;
     Start(R"([{"identifier": "ui", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "trickle"}}])");
     Ends ends;
-    auto request = service->LoadTexture("ui", ends.Ended());
-    auto second = service->LoadTexture("ui");
+    auto request = service_->LoadTexture("ui", ends.Ended());
+    auto second = service_->LoadTexture("ui");
     EXPECT_TRUE(second->IsDone());
     EXPECT_EQ(second->StatusCode(), 402);
     EXPECT_EQ(second->Error(),
               "Another request is already downloading the resource variant. Check if any request is downloading "
               "the variant before starting the download. ");
     std::vector<int> fileOutcomes;
-    service->DownloadResource(
+    service_->DownloadResource(
         "ui", {}, {}, [&](std::shared_ptr<IAssetFileDownloadRequest> r) { fileOutcomes.push_back(r->StatusCode()); });
     EXPECT_EQ(fileOutcomes, std::vector<int>{402});
 
     // Cancelled while the body arrives.
     ASSERT_TRUE(WaitFor([&] { return request->Progress() > 0.0f; }));
-    service->CancelDownload("ui");
+    service_->CancelDownload("ui");
     EXPECT_EQ(ends.calls, (std::vector<std::pair<bool, int>>{{false, 499}}));
-    EXPECT_TRUE(service->IsDownloadingResource("ui")) << "until the transfer reports";
+    EXPECT_TRUE(service_->IsDownloadingResource("ui")) << "until the transfer reports";
     EXPECT_EQ(request->Error(), "Client closed the request.");
     request->CancelDownload();
     EXPECT_TRUE(log.Contains("Cannot cancel request which is currently not downloading file."));
-    trickle.Open();
+    trickle_.Open();
     // The transfer's own report frees the variant and removes what it wrote, raising nothing more.
-    ASSERT_TRUE(WaitFor([&] { return !service->IsDownloadingResource("ui"); }));
+    ASSERT_TRUE(WaitFor([&] { return !service_->IsDownloadingResource("ui"); }));
     const auto file = std::dynamic_pointer_cast<TextureRequest>(request)->FileDownloadRequest;
     ASSERT_TRUE(file && file->IsDone());
     // A cancel reaches the transfer asynchronously; one that ended whole first keeps a whole entry.
@@ -551,23 +551,23 @@ TEST_F(AssetsServiceTest, ACancelledDownloadFinishesOnceAndFreesTheVariant) {
         EXPECT_FALSE(Exists("AssetBundles/ui"));
         EXPECT_FALSE(Exists("AssetBundles/ui.meta"));
     }
-    host.Step(5);
+    host_.Step(5);
     EXPECT_EQ(ends.calls.size(), 1u);
     EXPECT_EQ(request->StatusCode(), 499);
 
-    auto retry = service->LoadTexture("ui");
+    auto retry = service_->LoadTexture("ui");
     ASSERT_TRUE(WaitFor([&] { return retry->IsDone(); }));
     EXPECT_EQ(retry->StatusCode(), 200) << "downloaded again, then found to be no image";
-    service->CancelDownload("ui");
+    service_->CancelDownload("ui");
     EXPECT_TRUE(log.Contains("There is no asset download request being active for the resource: ui."));
 }
 
 TEST_F(AssetsServiceTest, DeinitialisingCancelsEveryRunningDownload) {
     Start(R"([{"identifier": "a", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "slow/a.png"}},
               {"identifier": "b", "variants": [{"identifier": "x", "requiredVersion": 1, "serverRelativePath": "slow/b.png"}]}])");
-    auto a = service->LoadTexture("a");
-    auto b = service->LoadTexture("b", "x");
-    const auto node = service->ConfigNode();
+    auto a = service_->LoadTexture("a");
+    auto b = service_->LoadTexture("b", "x");
+    const auto node = service_->ConfigNode();
     std::vector<std::shared_ptr<IAssetFileDownloadRequest>> transfers;
     for (const auto& request : {a, b})
         if (const auto asset = std::dynamic_pointer_cast<AssetRequest>(request); asset && asset->FileDownloadRequest)
@@ -596,7 +596,7 @@ TEST_F(AssetsServiceTest, TemporaryResourcesAreDownloadedIntoTheirUrlPath) {
         calls.push_back("failed");
         last = r;
     };
-    service->DownloadTemporaryResource("", 1, progress, succeeded, failed);
+    service_->DownloadTemporaryResource("", 1, progress, succeeded, failed);
     EXPECT_TRUE(log.Contains("Invalid url ``."));
     EXPECT_EQ(calls, (std::vector<std::string>{"progress 1.000000", "failed"}));
     EXPECT_TRUE(last->IsDone());
@@ -604,33 +604,33 @@ TEST_F(AssetsServiceTest, TemporaryResourcesAreDownloadedIntoTheirUrlPath) {
     EXPECT_EQ(last->Error(), "Request failed during processing.");
     EXPECT_EQ(last->FileUrl(), "");
 
-    const std::string url = server.Url("/files/banner.png");
+    const std::string url = server_.Url("/files/banner.png");
     const std::string base = AssetsUtility::GetTemporaryBasePathForUrl(url);
     int done = 0;
     const auto count = [&](std::shared_ptr<IAssetFileDownloadRequest> r) { done += r->IsSuccessful() ? 1 : 100; };
-    service->DownloadTemporaryResource(url, 1, {}, count, count);
-    service->DownloadTemporaryResource(url, 1, {}, count, count);
+    service_->DownloadTemporaryResource(url, 1, {}, count, count);
+    service_->DownloadTemporaryResource(url, 1, {}, count, count);
     ASSERT_TRUE(WaitFor([&] { return done >= 2; })) << log.Text();
     EXPECT_EQ(done, 2) << "both succeed";
     std::ifstream in(Persistent(base + ".png"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), PngBytes());
     EXPECT_FALSE(Exists(base));
-    EXPECT_EQ(service->GetCachedTemporaryResourcePath(url), Persistent(base + ".png").string());
+    EXPECT_EQ(service_->GetCachedTemporaryResourcePath(url), Persistent(base + ".png").string());
 
     calls.clear();
-    service->DownloadTemporaryResource(url, 1, progress, succeeded, failed);
+    service_->DownloadTemporaryResource(url, 1, progress, succeeded, failed);
     EXPECT_EQ(calls, (std::vector<std::string>{"progress 1.000000", "succeeded"}));
     EXPECT_EQ(last->StatusCode(), 0);
     EXPECT_EQ(last->DestinationPath(), Persistent(base + ".png").string());
-    EXPECT_EQ(hits, 2);
+    EXPECT_EQ(hits_, 2);
 
-    auto texture = service->LoadTemporaryTexture(url, 1);
+    auto texture = service_->LoadTemporaryTexture(url, 1);
     EXPECT_TRUE(texture->IsSuccessful());
-    auto linear = service->LoadTemporaryTexture(url, 1, ::Engine::Render::TextureFormat::RGBA32, 1, true);
+    auto linear = service_->LoadTemporaryTexture(url, 1, ::Engine::Render::TextureFormat::RGBA32, 1, true);
     ASSERT_TRUE(linear->LoadedTexture());
     EXPECT_TRUE(linear->LoadedTexture()->linear());
-    service->DeleteTemporaryResource(url);
-    EXPECT_FALSE(service->GetCachedTemporaryResourcePath(url));
+    service_->DeleteTemporaryResource(url);
+    EXPECT_FALSE(service_->GetCachedTemporaryResourcePath(url));
     EXPECT_FALSE(Exists(base + ".png"));
 }
 
@@ -639,7 +639,7 @@ TEST_F(AssetsServiceTest, FileDownloadsStartOnceAndReportAFailedMetaWrite) {
     Start(R"([{"identifier": "ui", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "files/ui.png"}}])");
     // A folder where the meta file belongs makes writing it fail.
     fs::create_directories(Persistent("AssetBundles/ui.meta"));
-    auto request = service->LoadTexture("ui");
+    auto request = service_->LoadTexture("ui");
     ASSERT_TRUE(WaitFor([&] { return request->IsDone(); }));
     EXPECT_FALSE(request->IsSuccessful());
     EXPECT_EQ(request->StatusCode(), 100) << log.Text();
@@ -649,11 +649,11 @@ TEST_F(AssetsServiceTest, FileDownloadsStartOnceAndReportAFailedMetaWrite) {
 
     // A bare download fails the same way, and so does the request the variant is tracked by.
     std::vector<int> failures;
-    service->DownloadResource("ui", {}, {}, [&](std::shared_ptr<IAssetFileDownloadRequest> file) {
-        EXPECT_FALSE(service->IsDownloadingResource("ui")) << "released before the caller hears";
+    service_->DownloadResource("ui", {}, {}, [&](std::shared_ptr<IAssetFileDownloadRequest> file) {
+        EXPECT_FALSE(service_->IsDownloadingResource("ui")) << "released before the caller hears";
         failures.push_back(file->StatusCode());
     });
-    const auto tracking = service->GetCurrentDownloadRequest("ui");
+    const auto tracking = service_->GetCurrentDownloadRequest("ui");
     ASSERT_TRUE(tracking);
     ASSERT_TRUE(WaitFor([&] { return !failures.empty(); }));
     EXPECT_EQ(failures, std::vector<int>{100});
@@ -661,7 +661,7 @@ TEST_F(AssetsServiceTest, FileDownloadsStartOnceAndReportAFailedMetaWrite) {
     EXPECT_FALSE(tracking->IsSuccessful());
     EXPECT_EQ(tracking->StatusCode(), 100);
 
-    auto download = std::make_shared<AssetFileDownloadRequest>(server.Url("/files/b.png"), "Temp/b", 1, 5000);
+    auto download = std::make_shared<AssetFileDownloadRequest>(server_.Url("/files/b.png"), "Temp/b", 1, 5000);
     download->StartDownload();
     download->StartDownload();
     EXPECT_TRUE(log.Contains("The download process has already been started"));
@@ -678,18 +678,18 @@ TEST_F(AssetsServiceTest, BundlesLoadOverFramesOnceAndFailWhenCoreStops) {
               {"identifier": "late", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "slow/late.png"}}])");
     ASSERT_TRUE(Vantorin::Core::IsInitialized());
     std::vector<int> firstEnds;
-    auto first = service->LoadBundle("pack", [&](IBundleRequest& r) { firstEnds.push_back(r.StatusCode()); });
-    auto second = service->LoadBundle("pack");
+    auto first = service_->LoadBundle("pack", [&](IBundleRequest& r) { firstEnds.push_back(r.StatusCode()); });
+    auto second = service_->LoadBundle("pack");
     EXPECT_TRUE(second->IsDone());
     EXPECT_EQ(second->StatusCode(), 402);
-    gate.Open();
+    gate_.Open();
     ASSERT_TRUE(WaitFor([&] { return first->IsDone(); }))
         << static_cast<int>(first->State()) << first->Progress() << log.Text();
     EXPECT_EQ(firstEnds, std::vector<int>{0}) << first->Error();
     ASSERT_TRUE(first->Bundle());
     EXPECT_EQ(first->Bundle()->name(), "pack.png");
 
-    auto again = service->LoadBundle("pack");
+    auto again = service_->LoadBundle("pack");
     ASSERT_TRUE(WaitFor([&] { return again->IsDone(); }));
     EXPECT_EQ(again->StatusCode(), 200);
     EXPECT_EQ(again->Error(), "Requested asset bundle cannot be loaded. Make sure it has not been loaded already.");
@@ -698,10 +698,10 @@ TEST_F(AssetsServiceTest, BundlesLoadOverFramesOnceAndFailWhenCoreStops) {
     Write("AssetBundles/late", "bundle bytes");
     Cache::CreateFileMeta("AssetBundles/late", 1, "", "");
     std::vector<float> progress;
-    auto late = service->LoadBundle("late", IAssetsService::BundleRequestEvent{},
-                                    [&](IBundleRequest& r) { progress.push_back(r.Progress()); });
+    auto late = service_->LoadBundle("late", IAssetsService::BundleRequestEvent{},
+                                     [&](IBundleRequest& r) { progress.push_back(r.Progress()); });
     EXPECT_EQ(late->State(), AssetRequestState::Loading);
-    host.Step();
+    host_.Step();
     Vantorin::Core::Deinitialize();
     EXPECT_TRUE(late->IsDone());
     EXPECT_FALSE(late->IsSuccessful());
@@ -714,10 +714,10 @@ TEST_F(AssetsServiceTest, BundlesLoadOverFramesOnceAndFailWhenCoreStops) {
 
 TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
     ::Engine::Testing::LogCapture log;
-    resources.Write("StreamingAssets/packed/ui #1.png", PngBytes());
-    resources.Write("StreamingAssets/packed/junk.png", "no image at all");
-    resources.Write("StreamingAssets/packed/pack.bin", "bundle bytes");
-    resources.Write("StreamingAssets/packed/late.bin", "late bytes");
+    resources_.Write("StreamingAssets/packed/ui #1.png", PngBytes());
+    resources_.Write("StreamingAssets/packed/junk.png", "no image at all");
+    resources_.Write("StreamingAssets/packed/pack.bin", "bundle bytes");
+    resources_.Write("StreamingAssets/packed/late.bin", "late bytes");
     const auto packed = [](const char* id, const char* path) {
         return std::string(R"({"identifier": ")") + id +
                R"(", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "x", )" +
@@ -728,7 +728,7 @@ TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
           packed("late", "packed/late.bin") + "]");
 
     // Elsewhere than on Android the packaged bundle is a file the engine loads over frames.
-    auto fromFile = service->LoadBundle("pack");
+    auto fromFile = service_->LoadBundle("pack");
     ASSERT_TRUE(WaitFor([&] { return fromFile->IsDone(); }));
     ASSERT_TRUE(fromFile->IsSuccessful()) << fromFile->Error();
     EXPECT_EQ(fromFile->Bundle()->name(), "pack.bin");
@@ -736,7 +736,7 @@ TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
 
     ::Engine::Application::SetPlatform(::Engine::DevicePlatform::Android);
     Ends ends;
-    auto texture = service->LoadTexture("ui", ends.Ended(), ends.Progress());
+    auto texture = service_->LoadTexture("ui", ends.Ended(), ends.Progress());
     EXPECT_EQ(texture->State(), AssetRequestState::Loading);
     EXPECT_FALSE(texture->IsDone()) << "the web request answers in a later frame";
     ASSERT_TRUE(WaitFor([&] { return texture->IsDone(); }));
@@ -745,8 +745,8 @@ TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
     EXPECT_EQ(texture->LoadedTexture()->width(), 2);
     EXPECT_FLOAT_EQ(ends.progress.back(), 1.0f);
 
-    auto junk = service->LoadTexture("junk");
-    auto none = service->LoadTexture("none");
+    auto junk = service_->LoadTexture("junk");
+    auto none = service_->LoadTexture("none");
     ASSERT_TRUE(WaitFor([&] { return junk->IsDone() && none->IsDone(); }));
     EXPECT_EQ(junk->StatusCode(), 200);
     EXPECT_EQ(junk->Error(), "Requested texture cannot be loaded. Make sure it is encoded as jpg or png.");
@@ -755,27 +755,27 @@ TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
     EXPECT_FALSE(none->IsSuccessful());
     EXPECT_FALSE(none->Error().empty()) << "the web request's error";
 
-    auto bundle = service->LoadBundle("pack");
+    auto bundle = service_->LoadBundle("pack");
     ASSERT_TRUE(WaitFor([&] { return bundle->IsDone(); }));
     ASSERT_TRUE(bundle->IsSuccessful()) << bundle->Error();
     EXPECT_EQ(bundle->Bundle()->name(), "pack.bin");
     EXPECT_EQ(std::string(bundle->Bundle()->bytes().begin(), bundle->Bundle()->bytes().end()), "bundle bytes");
-    auto twice = service->LoadBundle("pack");
+    auto twice = service_->LoadBundle("pack");
     ASSERT_TRUE(WaitFor([&] { return twice->IsDone(); }));
     EXPECT_EQ(twice->StatusCode(), 200);
     EXPECT_EQ(twice->Error(), "Requested asset bundle cannot be loaded. Make sure it has not been loaded already.");
     bundle->Bundle()->Unload();
 
     std::vector<float> progress;
-    auto late = service->LoadBundle("late", IAssetsService::BundleRequestEvent{},
-                                    [&](IBundleRequest& r) { progress.push_back(r.Progress()); });
+    auto late = service_->LoadBundle("late", IAssetsService::BundleRequestEvent{},
+                                     [&](IBundleRequest& r) { progress.push_back(r.Progress()); });
     Vantorin::Core::Deinitialize();
     EXPECT_TRUE(late->IsDone());
     EXPECT_FALSE(late->IsSuccessful());
     ASSERT_GE(progress.size(), 2u);
     EXPECT_FLOAT_EQ(progress[progress.size() - 2], 0.0f);
     EXPECT_FALSE(late->Bundle());
-    host.Step(3);
+    host_.Step(3);
     EXPECT_TRUE(::Engine::Storage::AssetBundle::GetAllLoadedAssetBundles().empty());
 }
 
@@ -785,9 +785,9 @@ TEST_F(AssetsServiceTest, ABundleAlreadyInMemoryIsTakenFromThere) {
         R"([{"identifier": "alias", "defaultVariant": {"resourceName": "mem.bin", "requiredVersion": 1, "serverRelativePath": "x"}}])");
     Write("mem.bin", "bytes");
     const auto load = ::Engine::Storage::AssetBundleLoad::LoadFromFileAsync(Persistent("mem.bin"));
-    host.Step(::Engine::Storage::AssetBundleLoad::FramesToLoad);
+    host_.Step(::Engine::Storage::AssetBundleLoad::FramesToLoad);
     ASSERT_TRUE(load->assetBundle());
-    auto request = service->LoadBundle("alias");
+    auto request = service_->LoadBundle("alias");
     EXPECT_TRUE(request->IsSuccessful());
     EXPECT_EQ(request->Bundle(), load->assetBundle());
     EXPECT_TRUE(log.Contains("Loading asset bundle \"mem.bin\" from memory..."));

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         Vantorin::Exceptions::Deinitialize();
         Vantorin::Engine::Application::CacheRuntimeValues();
-        Vantorin::Engine::Application::SetStreamingAssetsPath((resources / "StreamingAssets").string());
+        Vantorin::Engine::Application::SetStreamingAssetsPath((resources_ / "StreamingAssets").string());
     }
     void TearDown() override {
         Vantorin::Exceptions::Deinitialize();
@@ -54,8 +54,8 @@ protected:
         return fs::path(Vantorin::Engine::Application::PersistentDataPath()) / relative;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::TempFolder resources{"sdk-resources"};
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::TempFolder resources_{"sdk-resources"};
 };
 
 using FileUtilityTest = SdkFiles;
@@ -131,10 +131,10 @@ TEST_F(FileUtilityTest, FilesFoldersMovesAndRefusals) {
 }
 
 TEST_F(FileUtilityTest, PackagedAssetsAreReadWholeAndByLines) {
-    Write(resources / "StreamingAssets/two.txt", "first\r\nsecond");
-    Write(resources / "StreamingAssets/empty.txt", "");
+    Write(resources_ / "StreamingAssets/two.txt", "first\r\nsecond");
+    Write(resources_ / "StreamingAssets/empty.txt", "");
     std::string big(200000, 'b');
-    Write(resources / "StreamingAssets/big.bin", big);
+    Write(resources_ / "StreamingAssets/big.bin", big);
     EXPECT_EQ(FileUtility::ReadTextFile("two.txt", TargetDirectory::StreamingAssets), "first\nsecond\n");
     EXPECT_TRUE(FileUtility::FileExists("two.txt", TargetDirectory::StreamingAssets));
     EXPECT_FALSE(FileUtility::FileExists("empty.txt", TargetDirectory::StreamingAssets));
@@ -234,14 +234,14 @@ TEST_F(ConfigToolsTest, ShippedTextCompressedFormAndDigest) {
     EXPECT_EQ(Vantorin::ValueOf(config->GetProperty("diagnostics/throwExceptions")), "true");
     EXPECT_EQ(Vantorin::ValueOf(config->GetProperty("PluginsRemoteHandlerConfig/coreDiffKey")), "CORE_CONFIG_DIFF");
 
-    ::Engine::Storage::Resources::SetRoot(resources.path());
-    Write(resources / "Core/config.json", *shipped + " ");
+    ::Engine::Storage::Resources::SetRoot(resources_.path());
+    Write(resources_ / "Core/config.json", *shipped + " ");
     ConfigTools::LoadConfigText(false);
     EXPECT_FALSE(ConfigTools::IsConfigFileUnchanged());
 
-    fs::remove(resources / "Core/config.json");
+    fs::remove(resources_ / "Core/config.json");
     const auto packed = ::Engine::GZip::Compress(*shipped);
-    Write(resources / "Core/compressed_config.bytes", std::string(packed.begin(), packed.end()));
+    Write(resources_ / "Core/compressed_config.bytes", std::string(packed.begin(), packed.end()));
     ::Engine::Testing::LogCapture log;
     EXPECT_EQ(ConfigTools::LoadConfigText(false), shipped);
     EXPECT_TRUE(ConfigTools::IsConfigFileUnchanged());
@@ -249,25 +249,25 @@ TEST_F(ConfigToolsTest, ShippedTextCompressedFormAndDigest) {
               (std::vector<std::string>{"Could not load local Config", "Loaded local config from compressed file."}));
 
     log.Clear();
-    fs::remove(resources / "Core/compressed_config.bytes");
+    fs::remove(resources_ / "Core/compressed_config.bytes");
     const auto empty = ConfigTools::LoadConfig(true);
     EXPECT_TRUE(empty->Properties()->empty() && empty->PropertyTrees()->empty());
     EXPECT_EQ(log.messages(), (std::vector<std::string>{"Could not load local Config", "Local config not found"}));
 
     log.Clear();
-    Write(resources / "Core/config.json", "{\"a\":{:}}");
+    Write(resources_ / "Core/config.json", "{\"a\":{:}}");
     const auto corrupted = ConfigTools::LoadConfig(true);
     EXPECT_TRUE(corrupted->PropertyTrees()->empty());
     EXPECT_EQ(log.messages(), std::vector<std::string>{"Corrupted config file. Check config.json."});
 
-    Write(resources / "StreamingAssets/Core/config.json", "{\"s\":1}");
+    Write(resources_ / "StreamingAssets/Core/config.json", "{\"s\":1}");
     EXPECT_EQ(ConfigTools::LoadConfigText(true), "{\"s\":1}\n");
 }
 
 TEST_F(ConfigToolsTest, PatchesReplaceEachOtherThroughCounterPatches) {
     using Prefs = ::Engine::Storage::Preferences;
-    ::Engine::Storage::Resources::SetRoot(resources.path());
-    Write(resources / "Core/config.json", R"({"s":{"a":"1","b":"2"},"t":{"x":"0"}})");
+    ::Engine::Storage::Resources::SetRoot(resources_.path());
+    Write(resources_ / "Core/config.json", R"({"s":{"a":"1","b":"2"},"t":{"x":"0"}})");
     auto config = ConfigTools::LoadConfig(true);
     Vantorin::Core::SetConfig(config);
     const std::string p1 = R"({"s":{"a":"10","b":"20"},"n":{"k":"v"}})";
@@ -334,8 +334,8 @@ TEST_F(ConfigToolsTest, PatchesReplaceEachOtherThroughCounterPatches) {
 
 TEST_F(ConfigToolsTest, StaleAndDamagedStoredPatchesAreDropped) {
     using Prefs = ::Engine::Storage::Preferences;
-    ::Engine::Storage::Resources::SetRoot(resources.path());
-    Write(resources / "Core/config.json", R"({"s":{"a":"1"}})");
+    ::Engine::Storage::Resources::SetRoot(resources_.path());
+    Write(resources_ / "Core/config.json", R"({"s":{"a":"1"}})");
     Vantorin::Core::SetConfig(ConfigTools::LoadConfig(true));
     ConfigTools::ApplyPatch(R"({"s":{"a":"2"}})", true);
 

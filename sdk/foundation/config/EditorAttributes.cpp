@@ -50,16 +50,16 @@ std::string ShortTypeName(const std::string& fullName) {
 }  // namespace
 
 const std::vector<std::string>& TypeSelectorAttribute::AllTypes() const {
-    if (!allTypes) {
+    if (!allTypes_) {
         std::vector<Utility::Type> exclusions;
         if (ExcludeDerivingFrom) exclusions.push_back(ExcludeDerivingFrom);
         std::vector<std::string> names;
         for (Utility::Type type :
              Utility::ReflectionUtility::GetInheritingTypes(BaseType, false, false, {}, exclusions, IncludeBaseType))
             names.push_back(type->FullName());
-        allTypes = std::move(names);
+        allTypes_ = std::move(names);
     }
-    return *allTypes;
+    return *allTypes_;
 }
 
 std::vector<std::string> TypeSelectorAttribute::Elements() const {

@@ -54,7 +54,7 @@ public:
     std::vector<std::string> InsertElements() const override { return AllTypes(); }
 
 private:
-    mutable std::optional<std::vector<std::string>> allTypes;
+    mutable std::optional<std::vector<std::string>> allTypes_;
 };
 
 // A scene, stored by name, path or id; the editor fills the lists.

@@ -48,13 +48,13 @@ public:
 
 private:
     // Made together when first subscribed: most cells are never watched.
-    Events events;
+    Events events_;
 
 public:
-    typename Events::template View<0> ValueChanged() noexcept { return events.template Get<0>(); }
+    typename Events::template View<0> ValueChanged() noexcept { return events_.template Get<0>(); }
     // New value, previous value.
-    typename Events::template View<1> ValueChangedFrom() noexcept { return events.template Get<1>(); }
-    typename Events::template View<2> SmartPropertyValueChanged() noexcept { return events.template Get<2>(); }
+    typename Events::template View<1> ValueChangedFrom() noexcept { return events_.template Get<1>(); }
+    typename Events::template View<2> SmartPropertyValueChanged() noexcept { return events_.template Get<2>(); }
 
     const T& Value() const { return storedValue; }
     void SetValue(T value) {

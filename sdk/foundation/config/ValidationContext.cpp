@@ -4,12 +4,12 @@ namespace Vantorin {
 
 ValidationContext::ValidationContext(std::optional<std::vector<Asset>> allAssets,
                                      std::optional<std::vector<std::shared_ptr<ConfigNode>>> usedConfigNodes) {
-    if (usedConfigNodes) this->usedConfigNodes = std::move(*usedConfigNodes);
+    if (usedConfigNodes) this->usedConfigNodes_ = std::move(*usedConfigNodes);
     if (allAssets)
         for (const Asset& asset : *allAssets)
-            if (!dynamic_cast<ConfigNode*>(asset.get())) nonConfigAssets.push_back(asset);
-    this->allAssets = nonConfigAssets;
-    this->allAssets.insert(this->allAssets.end(), this->usedConfigNodes.begin(), this->usedConfigNodes.end());
+            if (!dynamic_cast<ConfigNode*>(asset.get())) nonConfigAssets_.push_back(asset);
+    this->allAssets_ = nonConfigAssets_;
+    this->allAssets_.insert(this->allAssets_.end(), this->usedConfigNodes_.begin(), this->usedConfigNodes_.end());
 }
 
 }  // namespace Vantorin

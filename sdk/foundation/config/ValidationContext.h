@@ -16,14 +16,14 @@ enum class ValidationSeverity { Info = 0, Warning = 1, Error = 2, BuildBlockingE
 class ValidationResult {
 public:
     ValidationResult(ValidationSeverity severity, std::string message)
-        : severity(severity), message(std::move(message)) {}
+        : severity_(severity), message_(std::move(message)) {}
 
-    ValidationSeverity Severity() const { return severity; }
-    const std::string& Message() const { return message; }
+    ValidationSeverity Severity() const { return severity_; }
+    const std::string& Message() const { return message_; }
 
 private:
-    ValidationSeverity severity;
-    std::string message;
+    ValidationSeverity severity_;
+    std::string message_;
 };
 
 // What the checks before a build look at: the project's assets that are not configuration nodes,
@@ -36,15 +36,15 @@ public:
     explicit ValidationContext(std::optional<std::vector<Asset>> allAssets = std::nullopt,
                                std::optional<std::vector<std::shared_ptr<ConfigNode>>> usedConfigNodes = std::nullopt);
 
-    const std::vector<Asset>& AllAssets() const { return allAssets; }
-    const std::vector<std::shared_ptr<ConfigNode>>& UsedConfigNodes() const { return usedConfigNodes; }
-    const std::vector<Asset>& NonConfigAssets() const { return nonConfigAssets; }
-    const std::vector<Asset>& AssetsForValidation() const { return allAssets; }
+    const std::vector<Asset>& AllAssets() const { return allAssets_; }
+    const std::vector<std::shared_ptr<ConfigNode>>& UsedConfigNodes() const { return usedConfigNodes_; }
+    const std::vector<Asset>& NonConfigAssets() const { return nonConfigAssets_; }
+    const std::vector<Asset>& AssetsForValidation() const { return allAssets_; }
 
 private:
-    std::vector<Asset> allAssets;
-    std::vector<std::shared_ptr<ConfigNode>> usedConfigNodes;
-    std::vector<Asset> nonConfigAssets;
+    std::vector<Asset> allAssets_;
+    std::vector<std::shared_ptr<ConfigNode>> usedConfigNodes_;
+    std::vector<Asset> nonConfigAssets_;
 };
 
 // An asset that reports what is wrong with its settings; nothing when all is well.

@@ -47,20 +47,20 @@ void ActivityService::InitializeService(InitializationCallback callback) {
     entered = std::make_unique<Semaphore>();
     const std::weak_ptr<ActivityService> weak = weak_from_this();
     if (const auto states = Core::States()) {
-        subscribedStates = states;
-        activeStateChangedToken = states->ActiveStateChanged().Add([weak](StatePtr previous, StatePtr current) {
+        subscribedStates_ = states;
+        activeStateChangedToken_ = states->ActiveStateChanged().Add([weak](StatePtr previous, StatePtr current) {
             if (auto self = weak.lock()) self->OnActiveStateChanged(std::move(previous), std::move(current));
         });
-        startSucceededToken = states->StartSucceeded().Add([weak] {
+        startSucceededToken_ = states->StartSucceeded().Add([weak] {
             if (auto self = weak.lock()) self->OnStartSucceeded();
         });
     }
     if (const auto plugins = Core::Plugins(); plugins && plugins->System()) {
-        subscribedPlugins = plugins;
-        disableTouchesToken = plugins->System()->DisableAllTouches().Add([weak] {
+        subscribedPlugins_ = plugins;
+        disableTouchesToken_ = plugins->System()->DisableAllTouches().Add([weak] {
             if (auto self = weak.lock()) self->Enter();
         });
-        enableTouchesToken = plugins->System()->EnableAllTouches().Add([weak] {
+        enableTouchesToken_ = plugins->System()->EnableAllTouches().Add([weak] {
             if (auto self = weak.lock()) self->Exit();
         });
     }
@@ -68,17 +68,17 @@ void ActivityService::InitializeService(InitializationCallback callback) {
 }
 
 void ActivityService::DeinitializeService(DeinitializationCallback callback) {
-    if (const auto states = subscribedStates.lock()) {
-        states->ActiveStateChanged().Remove(activeStateChangedToken);
-        states->StartSucceeded().Remove(startSucceededToken);
+    if (const auto states = subscribedStates_.lock()) {
+        states->ActiveStateChanged().Remove(activeStateChangedToken_);
+        states->StartSucceeded().Remove(startSucceededToken_);
     }
-    if (const auto plugins = subscribedPlugins.lock(); plugins && plugins->System()) {
-        plugins->System()->DisableAllTouches().Remove(disableTouchesToken);
-        plugins->System()->EnableAllTouches().Remove(enableTouchesToken);
+    if (const auto plugins = subscribedPlugins_.lock(); plugins && plugins->System()) {
+        plugins->System()->DisableAllTouches().Remove(disableTouchesToken_);
+        plugins->System()->EnableAllTouches().Remove(enableTouchesToken_);
     }
-    subscribedStates.reset();
-    subscribedPlugins.reset();
-    activeStateChangedToken = startSucceededToken = disableTouchesToken = enableTouchesToken = 0;
+    subscribedStates_.reset();
+    subscribedPlugins_.reset();
+    activeStateChangedToken_ = startSucceededToken_ = disableTouchesToken_ = enableTouchesToken_ = 0;
     entered.reset();
     config.reset();
     callback();
@@ -224,14 +224,14 @@ void ActivityService::OnActivityStateArrived(const StatePtr& state) {
 void ActivityService::HoldState(const StatePtr& state) {
     activityState = state;
     const std::weak_ptr<ActivityService> weak = weak_from_this();
-    stateExitedToken = state->Exited().Add([weak](StatePtr exited) {
+    stateExitedToken_ = state->Exited().Add([weak](StatePtr exited) {
         if (auto self = weak.lock()) self->OnActivityStateExited(std::move(exited));
     });
 }
 
 void ActivityService::ReleaseState() {
-    if (activityState) activityState->Exited().Remove(stateExitedToken);
-    stateExitedToken = 0;
+    if (activityState) activityState->Exited().Remove(stateExitedToken_);
+    stateExitedToken_ = 0;
     activityState.reset();
 }
 

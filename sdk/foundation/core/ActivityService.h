@@ -81,13 +81,13 @@ private:
     bool isEntering = false;
 
     // Subscriptions made at initialisation, removed at deinitialisation.
-    std::weak_ptr<States::IStateService> subscribedStates;
-    ::Engine::EventToken activeStateChangedToken = 0;
-    ::Engine::EventToken startSucceededToken = 0;
-    std::weak_ptr<Plugins::IPluginsService> subscribedPlugins;
-    ::Engine::EventToken disableTouchesToken = 0;
-    ::Engine::EventToken enableTouchesToken = 0;
-    ::Engine::EventToken stateExitedToken = 0;
+    std::weak_ptr<States::IStateService> subscribedStates_;
+    ::Engine::EventToken activeStateChangedToken_ = 0;
+    ::Engine::EventToken startSucceededToken_ = 0;
+    std::weak_ptr<Plugins::IPluginsService> subscribedPlugins_;
+    ::Engine::EventToken disableTouchesToken_ = 0;
+    ::Engine::EventToken enableTouchesToken_ = 0;
+    ::Engine::EventToken stateExitedToken_ = 0;
 };
 
 using ActivityModule [[deprecated("Use ActivityService")]] = ActivityService;

@@ -152,161 +152,161 @@ protected:
         Core::ResetForTests();
     }
     void TearDown() override {
-        if (activity && activity->IsInitialized()) activity->Deinitialize();
+        if (activity_ && activity_->IsInitialized()) activity_->Deinitialize();
         Core::ResetForTests();
     }
 
     // The service started with these neighbours in place.
     void Start(std::vector<std::shared_ptr<Vantorin::ICoreService>> services) {
         Core::SetServices(std::move(services));
-        activity = std::make_shared<ActivityService>();
-        activity->Initialize();
-        ASSERT_TRUE(activity->IsInitialized());
+        activity_ = std::make_shared<ActivityService>();
+        activity_->Initialize();
+        ASSERT_TRUE(activity_->IsInitialized());
     }
-    void StartFull() { Start({states, windows}); }
+    void StartFull() { Start({states_, windows_}); }
     // Entering with a fake state machine: the state machine is asked, then the state arrives.
     void Arrive(const char* previous = "menu") {
-        states->activeStateChanged.Raise(std::make_shared<FakeState>(previous), activityState);
+        states_->activeStateChanged.Raise(std::make_shared<FakeState>(previous), activityState_);
     }
 
-    std::shared_ptr<ActivityService> activity;
-    std::shared_ptr<FakeStates> states = std::make_shared<FakeStates>();
-    std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>();
-    std::shared_ptr<FakeState> activityState = std::make_shared<FakeState>("activity");
-    FakeWindow& window() { return *windows->window; }
-    Answers answers;
-    LogCapture log;
+    std::shared_ptr<ActivityService> activity_;
+    std::shared_ptr<FakeStates> states_ = std::make_shared<FakeStates>();
+    std::shared_ptr<FakeWindows> windows_ = std::make_shared<FakeWindows>();
+    std::shared_ptr<FakeState> activityState_ = std::make_shared<FakeState>("activity");
+    FakeWindow& window() { return *windows_->window; }
+    Answers answers_;
+    LogCapture log_;
 };
 
 TEST_F(ActivityTest, PlainFormCountsHoldersAndAnswersAtTheLastExit) {
     Start({});
-    activity->Enter(answers.Named("enter 1"));
-    EXPECT_EQ(log.Count("Activity cannot show ActivityWindow. Reporting successful show anyways."), 1);
-    activity->Enter(answers.Named("enter 2"));
-    EXPECT_THAT(answers.got, ElementsAre("enter 1 true", "enter 2 true"));
-    EXPECT_TRUE(activity->IsEntered());
+    activity_->Enter(answers_.Named("enter 1"));
+    EXPECT_EQ(log_.Count("Activity cannot show ActivityWindow. Reporting successful show anyways."), 1);
+    activity_->Enter(answers_.Named("enter 2"));
+    EXPECT_THAT(answers_.got, ElementsAre("enter 1 true", "enter 2 true"));
+    EXPECT_TRUE(activity_->IsEntered());
 
-    activity->Exit(answers.Named("exit 1"));
-    EXPECT_EQ(log.Count("Activity entered state released. Current entered state is '1'"), 1);
-    EXPECT_EQ(answers.got.size(), 2u);  // waits for the last holder
-    log.Clear();
-    activity->Exit(answers.Named("exit 2"));
-    EXPECT_THAT(log.messages(),
+    activity_->Exit(answers_.Named("exit 1"));
+    EXPECT_EQ(log_.Count("Activity entered state released. Current entered state is '1'"), 1);
+    EXPECT_EQ(answers_.got.size(), 2u);  // waits for the last holder
+    log_.Clear();
+    activity_->Exit(answers_.Named("exit 2"));
+    EXPECT_THAT(log_.messages(),
                 ElementsAre("Activity Exit", "Activity cannot hide ActivityWindow. Reporting successful hide anyways.",
                             "Hide Activity Window Success. Leaving ActivityState ''",
                             "Activity call exit callback with result 'True'"));
-    EXPECT_THAT(answers.got, ElementsAre("enter 1 true", "enter 2 true", "exit 1 true", "exit 2 true"));
-    EXPECT_FALSE(activity->IsEntered());
+    EXPECT_THAT(answers_.got, ElementsAre("enter 1 true", "enter 2 true", "exit 1 true", "exit 2 true"));
+    EXPECT_FALSE(activity_->IsEntered());
 }
 
 TEST_F(ActivityTest, AnExitWithoutHolderFailsWhenTheExceptionRoutineThrowsElseEndsAsTheLast) {
     Start({});
     {
         ThrowingExceptions raising;
-        activity->Exit(answers.Named("exit"));
+        activity_->Exit(answers_.Named("exit"));
     }
-    EXPECT_THAT(answers.got, ElementsAre("exit false"));
-    EXPECT_TRUE(log.Contains(
+    EXPECT_THAT(answers_.got, ElementsAre("exit false"));
+    EXPECT_TRUE(log_.Contains(
         LogType::Error,
         "Trying to exit Activity when it was not entered.\n Semaphore exception: Value is 0 when trying to release"));
-    activity->Exit(answers.Named("logged"));
-    EXPECT_THAT(answers.got, ElementsAre("exit false", "logged true"));
-    EXPECT_FALSE(activity->IsEntered());
+    activity_->Exit(answers_.Named("logged"));
+    EXPECT_THAT(answers_.got, ElementsAre("exit false", "logged true"));
+    EXPECT_FALSE(activity_->IsEntered());
 }
 
 TEST_F(ActivityTest, EntriesWaitForTheActivityStateAndTheWindow) {
     StartFull();
-    activity->Enter(answers.Named("first"));
-    activity->Enter(false, answers.Named("second"));  // joins the entry in progress
-    EXPECT_THAT(states->calls, ElementsAre("enter activity"));
-    EXPECT_TRUE(answers.got.empty());
+    activity_->Enter(answers_.Named("first"));
+    activity_->Enter(false, answers_.Named("second"));  // joins the entry in progress
+    EXPECT_THAT(states_->calls, ElementsAre("enter activity"));
+    EXPECT_TRUE(answers_.got.empty());
     Arrive();
-    EXPECT_TRUE(log.Contains("ActivityState became active over 'menu'"));
+    EXPECT_TRUE(log_.Contains("ActivityState became active over 'menu'"));
     EXPECT_THAT(window().calls, ElementsAre("show now ..."));  // the latest entry asked for no transition
     window().Succeed();
-    EXPECT_THAT(answers.got, ElementsAre("first true", "second true"));
+    EXPECT_THAT(answers_.got, ElementsAre("first true", "second true"));
 
-    activity->Exit();
-    activity->Exit(false, answers.Named("exit"));
+    activity_->Exit();
+    activity_->Exit(false, answers_.Named("exit"));
     EXPECT_THAT(window().calls, ElementsAre("show now ...", "hide now ..."));
     window().Succeed();
-    EXPECT_TRUE(log.Contains("Hide Activity Window Success. Leaving ActivityState 'activity'"));
-    EXPECT_THAT(states->calls, ElementsAre("enter activity", "exit activity"));
-    EXPECT_THAT(answers.got, ElementsAre("first true", "second true", "exit true"));
+    EXPECT_TRUE(log_.Contains("Hide Activity Window Success. Leaving ActivityState 'activity'"));
+    EXPECT_THAT(states_->calls, ElementsAre("enter activity", "exit activity"));
+    EXPECT_THAT(answers_.got, ElementsAre("first true", "second true", "exit true"));
 }
 
 TEST_F(ActivityTest, AWindowThatFailsToShowAnswersTheEntriesFalseAndLeavesTheState) {
     StartFull();
-    activity->Enter(answers.Named("enter"));
+    activity_->Enter(answers_.Named("enter"));
     Arrive();
     window().Fail();
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(log_.Contains(
         LogType::Error,
         "Something is interfering with ActivityWindow while Activity is using it. This should never happen!"));
-    EXPECT_THAT(answers.got, ElementsAre("enter false"));
-    EXPECT_THAT(states->calls, ElementsAre("enter activity", "exit activity"));
+    EXPECT_THAT(answers_.got, ElementsAre("enter false"));
+    EXPECT_THAT(states_->calls, ElementsAre("enter activity", "exit activity"));
 }
 
 TEST_F(ActivityTest, WaitsForTheStateMachineToStartOrFinishItsTransition) {
-    states->started = false;
+    states_->started = false;
     StartFull();
-    activity->Enter(answers.Named("enter"));
-    EXPECT_TRUE(log.Contains("Activity awaiting for state machine startup."));
-    EXPECT_TRUE(states->calls.empty());
-    states->started = true;
-    states->switching = true;
-    states->startSucceeded.Raise();
-    EXPECT_TRUE(log.Contains("Activity awaiting for end of state transition."));
-    states->switching = false;
-    states->activeStateChanged.Raise(nullptr, std::make_shared<FakeState>("game"));
-    EXPECT_THAT(states->calls, ElementsAre("enter activity"));
+    activity_->Enter(answers_.Named("enter"));
+    EXPECT_TRUE(log_.Contains("Activity awaiting for state machine startup."));
+    EXPECT_TRUE(states_->calls.empty());
+    states_->started = true;
+    states_->switching = true;
+    states_->startSucceeded.Raise();
+    EXPECT_TRUE(log_.Contains("Activity awaiting for end of state transition."));
+    states_->switching = false;
+    states_->activeStateChanged.Raise(nullptr, std::make_shared<FakeState>("game"));
+    EXPECT_THAT(states_->calls, ElementsAre("enter activity"));
 }
 
 TEST_F(ActivityTest, LeavingWhileEnteringStillWaitsAnswersBothSides) {
     for (bool started : {false, true}) {
         Core::ResetForTests();
-        answers.got.clear();
-        states->started = started;
-        states->switching = started;
+        answers_.got.clear();
+        states_->started = started;
+        states_->switching = started;
         StartFull();
-        activity->Enter(answers.Named("enter"));
-        activity->Exit(answers.Named("exit"));
-        EXPECT_TRUE(log.Contains(started ? "Exit Activity during state transition wait"
-                                         : "Exit Activity during state during state machine startup wait"));
-        EXPECT_THAT(answers.got, ElementsAre("enter false", "exit true"));
-        EXPECT_TRUE(states->calls.empty());
-        activity->Deinitialize();
+        activity_->Enter(answers_.Named("enter"));
+        activity_->Exit(answers_.Named("exit"));
+        EXPECT_TRUE(log_.Contains(started ? "Exit Activity during state transition wait"
+                                          : "Exit Activity during state during state machine startup wait"));
+        EXPECT_THAT(answers_.got, ElementsAre("enter false", "exit true"));
+        EXPECT_TRUE(states_->calls.empty());
+        activity_->Deinitialize();
     }
 }
 
 TEST_F(ActivityTest, AnEntryWhileTheLastExitWaitsForATransitionCancelsThatExit) {
     StartFull();
-    activity->Enter(answers.Named("enter"));
-    states->switching = true;
-    activity->Exit(answers.Named("exit"));
-    EXPECT_TRUE(answers.got.empty());
-    activity->Enter(answers.Named("again"));
-    EXPECT_THAT(answers.got, ElementsAre("exit false", "again true"));
-    EXPECT_TRUE(activity->IsEntered());
+    activity_->Enter(answers_.Named("enter"));
+    states_->switching = true;
+    activity_->Exit(answers_.Named("exit"));
+    EXPECT_TRUE(answers_.got.empty());
+    activity_->Enter(answers_.Named("again"));
+    EXPECT_THAT(answers_.got, ElementsAre("exit false", "again true"));
+    EXPECT_TRUE(activity_->IsEntered());
 }
 
 TEST_F(ActivityTest, AWaitingExitCarriedOutOnArrivalAnswersTheEntryFalseAndClearsItsMark) {
     StartFull();
-    activity->Enter(answers.Named("enter"));
-    states->switching = true;
-    activity->Exit(answers.Named("exit"));
-    states->switching = false;
+    activity_->Enter(answers_.Named("enter"));
+    states_->switching = true;
+    activity_->Exit(answers_.Named("exit"));
+    states_->switching = false;
     Arrive();
-    EXPECT_THAT(answers.got, ElementsAre("enter false"));
+    EXPECT_THAT(answers_.got, ElementsAre("enter false"));
     EXPECT_THAT(window().calls, ElementsAre("hide ..."));
     window().Succeed();
-    EXPECT_THAT(answers.got, ElementsAre("enter false", "exit true"));
-    EXPECT_THAT(states->calls, ElementsAre("enter activity", "exit activity"));
+    EXPECT_THAT(answers_.got, ElementsAre("enter false", "exit true"));
+    EXPECT_THAT(states_->calls, ElementsAre("enter activity", "exit activity"));
 
     // The finished exit is not taken for a waiting one: the next entry starts afresh.
-    activity->Enter(answers.Named("next"));
-    EXPECT_THAT(answers.got, ElementsAre("enter false", "exit true"));
-    EXPECT_THAT(states->calls, ElementsAre("enter activity", "exit activity", "enter activity"));
+    activity_->Enter(answers_.Named("next"));
+    EXPECT_THAT(answers_.got, ElementsAre("enter false", "exit true"));
+    EXPECT_THAT(states_->calls, ElementsAre("enter activity", "exit activity", "enter activity"));
 }
 
 TEST_F(ActivityTest, AMissingStateKeyAnswersTheEntryFalse) {
@@ -314,52 +314,52 @@ TEST_F(ActivityTest, AMissingStateKeyAnswersTheEntryFalse) {
          {R"({"activityConfig": {"activityStateKey": ""}})", R"({"activityConfig": {"activitySubstateKey": ""}})"}) {
         Core::ResetForTests();
         Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(stored)));
-        answers.got.clear();
-        states->calls.clear();
+        answers_.got.clear();
+        states_->calls.clear();
         StartFull();
-        activity->Enter(answers.Named("enter"));
-        EXPECT_TRUE(
-            log.Contains(LogType::Error, "Activity State in activity config is not configured. Check ActivityConfig."));
-        EXPECT_THAT(answers.got, ElementsAre("enter false")) << stored;
-        EXPECT_TRUE(states->calls.empty());
-        activity->Deinitialize();
+        activity_->Enter(answers_.Named("enter"));
+        EXPECT_TRUE(log_.Contains(LogType::Error,
+                                  "Activity State in activity config is not configured. Check ActivityConfig."));
+        EXPECT_THAT(answers_.got, ElementsAre("enter false")) << stored;
+        EXPECT_TRUE(states_->calls.empty());
+        activity_->Deinitialize();
     }
 }
 
 TEST_F(ActivityTest, TheStateLeftBySomebodyElseIsResumedAtTheNextStateChange) {
     StartFull();
-    activity->Enter(answers.Named("enter"));
+    activity_->Enter(answers_.Named("enter"));
     Arrive();
     window().Succeed();
-    activityState->exited.Raise(activityState);
-    EXPECT_TRUE(log.Contains("ActivityState exited. It will be resumed once next state is loaded."));
+    activityState_->exited.Raise(activityState_);
+    EXPECT_TRUE(log_.Contains("ActivityState exited. It will be resumed once next state is loaded."));
     EXPECT_THAT(window().calls, ElementsAre("show ...", "hide now"));
-    states->activeStateChanged.Raise(activityState, std::make_shared<FakeState>("shop"));
+    states_->activeStateChanged.Raise(activityState_, std::make_shared<FakeState>("shop"));
     EXPECT_THAT(window().calls, ElementsAre("show ...", "hide now", "show now"));
-    EXPECT_THAT(states->calls, ElementsAre("enter activity", "enter activity"));
-    EXPECT_THAT(answers.got, ElementsAre("enter true"));
+    EXPECT_THAT(states_->calls, ElementsAre("enter activity", "enter activity"));
+    EXPECT_THAT(answers_.got, ElementsAre("enter true"));
 }
 
 TEST_F(ActivityTest, AnActivityStateArrivingUnaskedOnlyWarns) {
     StartFull();
     Arrive();
     EXPECT_TRUE(window().calls.empty());
-    activity->Enter();
-    log.Clear();
-    states->activeStateChanged.Raise(nullptr, activityState);
-    EXPECT_TRUE(log.Contains("ActivityState became active over ''"));
+    activity_->Enter();
+    log_.Clear();
+    states_->activeStateChanged.Raise(nullptr, activityState_);
+    EXPECT_TRUE(log_.Contains("ActivityState became active over ''"));
 }
 
 TEST_F(ActivityTest, ThePlugInsTouchEventsEnterAndExit) {
     auto plugins = std::make_shared<FakePlugins>();
     Start({plugins});
     plugins->disable.Raise();
-    EXPECT_TRUE(activity->IsEntered());
+    EXPECT_TRUE(activity_->IsEntered());
     plugins->enable.Raise();
-    EXPECT_FALSE(activity->IsEntered());
-    activity->Deinitialize();
+    EXPECT_FALSE(activity_->IsEntered());
+    activity_->Deinitialize();
     plugins->disable.Raise();  // no longer followed
-    EXPECT_FALSE(activity->IsEntered());
+    EXPECT_FALSE(activity_->IsEntered());
 }
 
 TEST_F(ActivityTest, IsDeclaredAsTheConfigurableActivityContract) {
@@ -371,8 +371,8 @@ TEST_F(ActivityTest, IsDeclaredAsTheConfigurableActivityContract) {
     EXPECT_TRUE(contract->IsAssignableFrom(type));
     // The slot takes it like any service in place.
     Start({});
-    Core::SetServices({activity});
-    EXPECT_EQ(Core::Activity(), activity);
+    Core::SetServices({activity_});
+    EXPECT_EQ(Core::Activity(), activity_);
 }
 
 // ---- window waits ----

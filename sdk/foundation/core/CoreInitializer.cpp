@@ -75,19 +75,19 @@ bool Matches(const CoreServiceInitializer& service, Type dependency) {
 class PlacedServiceInitializer : public CoreServiceInitializer {
 public:
     explicit PlacedServiceInitializer(std::shared_ptr<ICoreService> service) {
-        if (service) type = ::Engine::TypeRegistry::Instance().Of(typeid(*service));
+        if (service) type_ = ::Engine::TypeRegistry::Instance().Of(typeid(*service));
         ServiceInstance = std::move(service);
         IsServiceInitialized = true;
     }
-    Type ServiceType() const override { return type; }
-    Type ServiceIdentifyingType() const override { return type; }
+    Type ServiceType() const override { return type_; }
+    Type ServiceIdentifyingType() const override { return type_; }
     void CreateServiceInstance() override {}
 
 protected:
     std::string KindName() const override { return "PlacedServiceInitializer"; }
 
 private:
-    Type type = nullptr;
+    Type type_ = nullptr;
 };
 
 }  // namespace
@@ -140,13 +140,13 @@ void CoreServiceInitializer::CreateServiceInstance() {
         AsyncService = async;
         // The service may outlive this record (a caller keeps it): it reaches the record weakly.
         const std::weak_ptr<CoreServiceInitializer> weak = weak_from_this();
-        asyncTokens.push_back(async->InitializationSucceeded().Add([weak] {
+        asyncTokens_.push_back(async->InitializationSucceeded().Add([weak] {
             if (auto self = weak.lock()) self->OnAsyncInitialized(true);
         }));
-        asyncTokens.push_back(async->InitializationFailed().Add([weak] {
+        asyncTokens_.push_back(async->InitializationFailed().Add([weak] {
             if (auto self = weak.lock()) self->OnAsyncInitialized(false);
         }));
-        asyncTokens.push_back(async->Deinitialized().Add([weak] {
+        asyncTokens_.push_back(async->Deinitialized().Add([weak] {
             if (auto self = weak.lock()) self->OnAsyncDeinitialized();
         }));
     }
@@ -155,11 +155,11 @@ void CoreServiceInitializer::CreateServiceInstance() {
 
 void CoreServiceInitializer::Unsubscribe() {
     if (AsyncService) {
-        AsyncService->InitializationSucceeded().Remove(asyncTokens.size() > 0 ? asyncTokens[0] : 0);
-        AsyncService->InitializationFailed().Remove(asyncTokens.size() > 1 ? asyncTokens[1] : 0);
-        AsyncService->Deinitialized().Remove(asyncTokens.size() > 2 ? asyncTokens[2] : 0);
+        AsyncService->InitializationSucceeded().Remove(asyncTokens_.size() > 0 ? asyncTokens_[0] : 0);
+        AsyncService->InitializationFailed().Remove(asyncTokens_.size() > 1 ? asyncTokens_[1] : 0);
+        AsyncService->Deinitialized().Remove(asyncTokens_.size() > 2 ? asyncTokens_[2] : 0);
     }
-    asyncTokens.clear();
+    asyncTokens_.clear();
 }
 
 void CoreServiceInitializer::ClearServiceInstance() {
@@ -175,7 +175,7 @@ void CoreServiceInitializer::InitializeService(std::function<void(bool)> callbac
         return;
     }
     if (AsyncService) {
-        initializeCallback = Once<bool>(std::move(callback));
+        initializeCallback_ = Once<bool>(std::move(callback));
         Log::InfoFormat("Will initialize service asynchronously: {0}",
                         ServiceIdentifyingType() ? ServiceIdentifyingType()->Name() : std::string());
         AsyncService->Initialize();
@@ -195,14 +195,14 @@ void CoreServiceInitializer::InitializeService(std::function<void(bool)> callbac
 
 void CoreServiceInitializer::OnAsyncInitialized(bool result) {
     IsServiceInitialized = result;
-    auto callback = std::move(initializeCallback);
-    initializeCallback = nullptr;
+    auto callback = std::move(initializeCallback_);
+    initializeCallback_ = nullptr;
     if (callback) callback(result);
 }
 
 void CoreServiceInitializer::DeinitializeService(std::function<void()> callback) {
     if (AsyncService) {
-        deinitializeCallback = Once<>(std::move(callback));
+        deinitializeCallback_ = Once<>(std::move(callback));
         AsyncService->Deinitialize();
         return;
     }
@@ -212,8 +212,8 @@ void CoreServiceInitializer::DeinitializeService(std::function<void()> callback)
 
 void CoreServiceInitializer::OnAsyncDeinitialized() {
     IsServiceInitialized = false;
-    auto callback = std::move(deinitializeCallback);
-    deinitializeCallback = nullptr;
+    auto callback = std::move(deinitializeCallback_);
+    deinitializeCallback_ = nullptr;
     if (callback) callback();
 }
 
@@ -221,7 +221,7 @@ void CoreServiceInitializer::OnAsyncDeinitialized() {
 
 TypeConfigurableCoreServiceInitializer::TypeConfigurableCoreServiceInitializer(Type serviceIdentifyingType,
                                                                                std::shared_ptr<PropertyTree> config)
-    : serviceIdentifyingType(serviceIdentifyingType), config(std::move(config)) {
+    : serviceIdentifyingType_(serviceIdentifyingType), config_(std::move(config)) {
     if (!serviceIdentifyingType) throw std::invalid_argument("serviceIdentifyingType");
 }
 
@@ -230,19 +230,19 @@ Type TypeConfigurableCoreServiceInitializer::TypeDefiningAttributeType() {
 }
 
 void TypeConfigurableCoreServiceInitializer::Initialize() {
-    serviceType = ResolveServiceType();
-    if (serviceType) ReadDependencies();
+    serviceType_ = ResolveServiceType();
+    if (serviceType_) ReadDependencies();
 }
 
 Type TypeConfigurableCoreServiceInitializer::ResolveServiceType() const {
-    const auto* key = serviceIdentifyingType->GetAttribute<ServiceTypeKeyAttribute>();
+    const auto* key = serviceIdentifyingType_->GetAttribute<ServiceTypeKeyAttribute>();
     if (!key) {
         Log::ErrorFormat("Cannot Initialize Service of type {0}. No 'ServiceTypeKeyAttribute' found on it.",
-                         serviceIdentifyingType->FullName());
+                         serviceIdentifyingType_->FullName());
         return nullptr;
     }
-    if (config) {
-        const auto property = config->GetProperty(key->TypeKey);
+    if (config_) {
+        const auto property = config_->GetProperty(key->TypeKey);
         const std::string configured = property ? property->Value() : std::string();
         if (!configured.empty()) {
             const Type type = ReflectionUtility::GetType(configured);
@@ -261,10 +261,10 @@ Type TypeConfigurableCoreServiceInitializer::ResolveServiceType() const {
 // ---- TypeCoreServiceInitializer ----
 
 TypeCoreServiceInitializer::TypeCoreServiceInitializer(Type serviceType)
-    : serviceType(serviceType), serviceIdentifyingType(serviceType) {
+    : serviceType_(serviceType), serviceIdentifyingType_(serviceType) {
     for (const Type contract : serviceType->Interfaces())
         if (contract->GetAttribute<ServiceIdentifyingTypeAttribute>()) {
-            serviceIdentifyingType = contract;
+            serviceIdentifyingType_ = contract;
             break;
         }
     ReadDependencies();
@@ -273,7 +273,7 @@ TypeCoreServiceInitializer::TypeCoreServiceInitializer(Type serviceType)
 // ---- CoreInitializer ----
 
 CoreInitializer::CoreInitializer(Type coreClassType, std::vector<CoreSlot> coreProperties)
-    : coreClassType(coreClassType), coreProperties(std::move(coreProperties)) {
+    : coreClassType_(coreClassType), coreProperties_(std::move(coreProperties)) {
     if (!coreClassType) throw std::invalid_argument("coreClassType");
 }
 
@@ -281,21 +281,21 @@ CoreInitializer::~CoreInitializer() = default;
 
 const CoreSlot* CoreInitializer::FindSlot(Type type) const {
     if (!type) return nullptr;
-    for (const auto& slot : coreProperties)
+    for (const auto& slot : coreProperties_)
         if (slot.type == type) return &slot;
     return nullptr;
 }
 
 std::shared_ptr<ServicesFacadeConfigNode> CoreInitializer::ServicesFacadeConfigNode() {
-    if (!servicesFacadeConfigNode && config)
-        servicesFacadeConfigNode = config->GetConfigNode<Initialization::ServicesFacadeConfigNode>(
+    if (!servicesFacadeConfigNode_ && config_)
+        servicesFacadeConfigNode_ = config_->GetConfigNode<Initialization::ServicesFacadeConfigNode>(
             Initialization::ServicesFacadeConfigNode::ConfigKey);
-    return servicesFacadeConfigNode;
+    return servicesFacadeConfigNode_;
 }
 
 bool CoreInitializer::InitializeAutomatically() const {
-    if (!config) return true;
-    const auto node = config->GetPropertyTree(Initialization::ServicesFacadeConfigNode::ConfigKey);
+    if (!config_) return true;
+    const auto node = config_->GetPropertyTree(Initialization::ServicesFacadeConfigNode::ConfigKey);
     if (!node) return true;
     const auto property = node->GetProperty(Initialization::ServicesFacadeConfigNode::InitializeCoreAutomaticallyKey);
     if (!property) return true;
@@ -303,22 +303,22 @@ bool CoreInitializer::InitializeAutomatically() const {
 }
 
 void CoreInitializer::InitializeLocalConfig() {
-    if (config) return;
+    if (config_) return;
     const CoreSlot* slot = FindSlot(::Engine::TypeRegistry::Instance().Of<Vantorin::Config>());
     if (!slot)
-        throw std::invalid_argument("Type '" + coreClassType->FullName() +
+        throw std::invalid_argument("Type '" + coreClassType_->FullName() +
                                     "' does not contain public static Config property and as such is not fit to be "
                                     "treated as 'Core' class.");
-    config = ConfigTools::LoadConfig();
-    slot->set(config);
+    config_ = ConfigTools::LoadConfig();
+    slot->set(config_);
 }
 
 std::shared_ptr<const CoreInitializer::Initializers> CoreInitializer::ServiceInitializers() const {
-    return coreServiceInitializers.load();
+    return coreServiceInitializers_.load();
 }
 
 void CoreInitializer::SetInitializers(std::shared_ptr<const Initializers> list) {
-    coreServiceInitializers.store(std::move(list));
+    coreServiceInitializers_.store(std::move(list));
 }
 
 std::shared_ptr<ICoreService> CoreInitializer::FindService(Type asked,
@@ -336,7 +336,7 @@ std::shared_ptr<ICoreService> CoreInitializer::FindService(Type asked,
 }
 
 void CoreInitializer::PlaceServices(std::optional<std::vector<std::shared_ptr<ICoreService>>> services) {
-    for (const auto& slot : coreProperties)
+    for (const auto& slot : coreProperties_)
         if (slot.offer) slot.offer(nullptr);
     if (!services) {
         SetInitializers(nullptr);
@@ -346,7 +346,7 @@ void CoreInitializer::PlaceServices(std::optional<std::vector<std::shared_ptr<IC
     for (const auto& service : *services) {
         list->push_back(std::make_shared<PlacedServiceInitializer>(service));
         if (!service) continue;
-        for (const auto& slot : coreProperties)
+        for (const auto& slot : coreProperties_)
             if (slot.offer && !slot.get()) slot.offer(service);
     }
     SetInitializers(std::move(list));
@@ -357,36 +357,36 @@ void CoreInitializer::LimitDiscoveryTo(std::optional<std::vector<std::string>> a
 }
 
 void CoreInitializer::Initialize(std::function<void(bool)> callback) {
-    if (isInitialized) {
+    if (isInitialized_) {
         Log::Warning("Core is already initialized. Cannot initialize it again until it's deinitialized.");
         return;
     }
-    if (isInitializing) {
+    if (isInitializing_) {
         Log::Warning(
             "Core is in process of initialization. Cannot Initialize it again until current initialization process "
             "fails or until it's deinitialized.");
         return;
     }
-    isInitializing = true;
+    isInitializing_ = true;
     initializationCallback = std::move(callback);
-    const std::uint64_t thisAttempt = ++attempt;
+    const std::uint64_t thisAttempt = ++attempt_;
     try {
         InitializeLocalConfig();
-        remoteConfigHandlerPropertyInfo = FindSlot(::Engine::TypeRegistry::Instance().Of<IRemoteConfigHandler>());
-        if (remoteConfigHandlerPropertyInfo) {
+        remoteConfigHandlerPropertyInfo_ = FindSlot(::Engine::TypeRegistry::Instance().Of<IRemoteConfigHandler>());
+        if (remoteConfigHandlerPropertyInfo_) {
             const auto facade = ServicesFacadeConfigNode();
             const std::string handlerType =
                 facade ? facade->remoteConfigHandlerTypeName
                        : std::string(Initialization::ServicesFacadeConfigNode::DefaultRemoteConfigHandlerTypeName);
-            remoteConfigHandler = ReflectionUtility::CreateInstance<IRemoteConfigHandler>(handlerType);
-            if (remoteConfigHandler) {
-                remoteConfigHandlerPropertyInfo->set(remoteConfigHandler);
+            remoteConfigHandler_ = ReflectionUtility::CreateInstance<IRemoteConfigHandler>(handlerType);
+            if (remoteConfigHandler_) {
+                remoteConfigHandlerPropertyInfo_->set(remoteConfigHandler_);
                 const bool waitForRemoteConfig = facade && facade->waitForRemoteConfig;
                 if (!::Engine::Application::isEditor() ||
                     (facade && facade->loadRemoteConfigOnInitializationInEditor)) {
-                    if (remoteConfigHandler->IsAwaitable() && waitForRemoteConfig) {
-                        remoteConfigHandler->Initialize([this, thisAttempt] {
-                            if (thisAttempt != attempt || !isInitializing) return;
+                    if (remoteConfigHandler_->IsAwaitable() && waitForRemoteConfig) {
+                        remoteConfigHandler_->Initialize([this, thisAttempt] {
+                            if (thisAttempt != attempt_ || !isInitializing_) return;
                             try {
                                 InitializeServices();
                             } catch (const std::exception& e) {
@@ -396,7 +396,7 @@ void CoreInitializer::Initialize(std::function<void(bool)> callback) {
                         });
                         return;
                     }
-                    remoteConfigHandler->Initialize(nullptr);
+                    remoteConfigHandler_->Initialize(nullptr);
                 } else if (waitForRemoteConfig) {
                     Log::WarningFormat(
                         "Loading remote config on initialization is disabled, so option '{0}'will not work",
@@ -409,7 +409,7 @@ void CoreInitializer::Initialize(std::function<void(bool)> callback) {
     } catch (const std::exception& e) {
         // Whatever went wrong, the start ends as failed so that a later one is accepted.
         Log::ErrorFormat("Exception while initializing services:\n{0}", Describe(e));
-        if (thisAttempt == attempt && isInitializing) FailStart();
+        if (thisAttempt == attempt_ && isInitializing_) FailStart();
     }
 }
 
@@ -421,8 +421,8 @@ void CoreInitializer::LogHashMismatch() {
 }
 
 void CoreInitializer::FailStart() {
-    isInitializing = false;
-    currentlyInitializedServiceIndex = 0;
+    isInitializing_ = false;
+    currentlyInitializedServiceIndex_ = 0;
     auto callback = std::move(initializationCallback);
     initializationCallback = nullptr;
     if (callback) callback(false);
@@ -430,7 +430,7 @@ void CoreInitializer::FailStart() {
 
 void CoreInitializer::InitializeServices() {
     ServicesFacadeConfigNode();
-    auto diagnostics = config ? config->GetPropertyTree("diagnostics") : nullptr;
+    auto diagnostics = config_ ? config_->GetPropertyTree("diagnostics") : nullptr;
     Exceptions::Initialize(diagnostics.get());
 
     auto& registry = ::Engine::TypeRegistry::Instance();
@@ -446,7 +446,7 @@ void CoreInitializer::InitializeServices() {
     for (const Type type : types) {
         if (!type->GetAttribute<ServiceTypeKeyAttribute>()) continue;
         configurableContracts.push_back(type);
-        auto initializer = std::make_shared<TypeConfigurableCoreServiceInitializer>(type, config);
+        auto initializer = std::make_shared<TypeConfigurableCoreServiceInitializer>(type, config_);
         initializer->Initialize();
         configurable.push_back(std::move(initializer));
     }
@@ -461,17 +461,17 @@ void CoreInitializer::InitializeServices() {
     for (const auto& initializer : configurable)
         if (initializer->CanCreateInstance()) list->push_back(initializer);
 
-    defaultDependencies.clear();
-    for (const auto& initializer : configurable) defaultDependencies.push_back(initializer->ServiceIdentifyingType());
+    defaultDependencies_.clear();
+    for (const auto& initializer : configurable) defaultDependencies_.push_back(initializer->ServiceIdentifyingType());
 
     for (const auto& initializer : *list) {
         const Type identifying = initializer->ServiceIdentifyingType();
-        for (const auto& slot : coreProperties)
+        for (const auto& slot : coreProperties_)
             if (slot.type == identifying && slot.set) initializer->CorePropertyInfo = &slot;
     }
     SetInitializers(list);
 
-    canInitialize = true;
+    canInitialize_ = true;
     std::vector<std::shared_ptr<CoreServiceInitializer>> sorted;
     try {
         sorted = ExtensionMethods::TopologicalSort(
@@ -491,7 +491,7 @@ void CoreInitializer::InitializeServices() {
     auto ordered = std::make_shared<Initializers>(std::move(sorted));
     SetInitializers(ordered);
 
-    if (!canInitialize) {
+    if (!canInitialize_) {
         FailStart();
         return;
     }
@@ -509,7 +509,7 @@ const CoreInitializer::Initializers& CoreInitializer::ComputeDependencies(
     if (hasRequired)
         required = *service->RequiredServices;
     else
-        for (const Type type : defaultDependencies) required.push_back({NameOf(type), type});
+        for (const Type type : defaultDependencies_) required.push_back({NameOf(type), type});
 
     bool complete = false;
     if (service->InitializeAfterServices) {
@@ -544,7 +544,7 @@ bool CoreInitializer::CheckRequiredServices(const CoreServiceInitializer& servic
         break;  // the remaining types are not counted
     }
     if (missing.empty() && redundant.empty()) return true;
-    canInitialize = false;
+    canInitialize_ = false;
     std::string message =
         "Cannot Initialize Core. Services required by '" + service.ServiceTypeName() + "' are not set up correctly.";
     if (!missing.empty()) {
@@ -571,13 +571,13 @@ struct CoreInitializer::Sequence {
 };
 
 void CoreInitializer::InitializeSequentially() {
-    currentlyInitializedServiceIndex = 0;
-    ContinueSequence(attempt);
+    currentlyInitializedServiceIndex_ = 0;
+    ContinueSequence(attempt_);
 }
 
 void CoreInitializer::OnServiceResult(const CoreServiceInitializer& service, bool result, bool& verdict) const {
     Log::InfoFormat("Initialize service of type '{0}'", service.ServiceTypeName());
-    const auto facade = servicesFacadeConfigNode;
+    const auto facade = servicesFacadeConfigNode_;
     const auto& ignored = facade ? facade->ignoredInitializationFailureTypes : std::vector<std::string>{};
     verdict = result || !service.FailCoreInitializationOnServiceInitializationFail() ||
               std::find(ignored.begin(), ignored.end(), service.ServiceTypeName()) != ignored.end();
@@ -590,16 +590,16 @@ void CoreInitializer::ContinueSequence(std::uint64_t startAttempt) {
     try {
         // Services that answer within the call run back to back here; a later answer resumes the loop.
         while (true) {
-            if (startAttempt != attempt || !isInitializing) return;
+            if (startAttempt != attempt_ || !isInitializing_) return;
             const auto list = ServiceInitializers();
-            if (!list || currentlyInitializedServiceIndex >= static_cast<std::int32_t>(list->size())) {
+            if (!list || currentlyInitializedServiceIndex_ >= static_cast<std::int32_t>(list->size())) {
                 OnInitializationFinished(true);
                 return;
             }
-            const auto service = (*list)[static_cast<std::size_t>(currentlyInitializedServiceIndex)];
+            const auto service = (*list)[static_cast<std::size_t>(currentlyInitializedServiceIndex_)];
             auto sequence = std::make_shared<Sequence>();
             service->InitializeService([this, sequence, service, startAttempt](bool result) {
-                if (startAttempt != attempt || !isInitializing) return;
+                if (startAttempt != attempt_ || !isInitializing_) return;
                 bool verdict = false;
                 OnServiceResult(*service, result, verdict);
                 if (sequence->inCall) {
@@ -610,7 +610,7 @@ void CoreInitializer::ContinueSequence(std::uint64_t startAttempt) {
                     OnInitializationFinished(false);
                     return;
                 }
-                ++currentlyInitializedServiceIndex;
+                ++currentlyInitializedServiceIndex_;
                 ContinueSequence(startAttempt);
             });
             sequence->inCall = false;
@@ -619,42 +619,42 @@ void CoreInitializer::ContinueSequence(std::uint64_t startAttempt) {
                 OnInitializationFinished(false);
                 return;
             }
-            ++currentlyInitializedServiceIndex;
+            ++currentlyInitializedServiceIndex_;
         }
     } catch (const std::exception& e) {
         Log::ErrorFormat("Exception while initializing services:\n{0}", Describe(e));
-        if (startAttempt == attempt && isInitializing) OnInitializationFinished(false);
+        if (startAttempt == attempt_ && isInitializing_) OnInitializationFinished(false);
     }
 }
 
 void CoreInitializer::OnInitializationFinished(bool result) {
-    Log::InfoFormat("'{0}' initialization finished with {1}.", coreClassType->Name(),
+    Log::InfoFormat("'{0}' initialization finished with {1}.", coreClassType_->Name(),
                     std::string(result ? "success" : "failure"));
-    isInitializing = false;
-    isInitialized = result;
-    currentlyInitializedServiceIndex = 0;
+    isInitializing_ = false;
+    isInitialized_ = result;
+    currentlyInitializedServiceIndex_ = 0;
     auto callback = std::move(initializationCallback);
     initializationCallback = nullptr;
     if (callback) callback(result);
 }
 
 void CoreInitializer::Deinitialize(bool clearServiceInstances, std::function<void()> callback) {
-    if (!isInitialized) {
+    if (!isInitialized_) {
         Log::Warning("Cannot start deinitialization process until Core is initialized.");
         if (callback) callback();
         return;
     }
-    if (isDeinitializing) {
+    if (isDeinitializing_) {
         Log::Warning(
             "Core is being deinitialized. Cannot start another deinitialization process until current one is "
             "finished.");
         if (callback) callback();
         return;
     }
-    isDeinitializing = true;
-    deinitializationCallback = std::move(callback);
-    clearOnFinish = clearServiceInstances;
-    Log::InfoFormat("Deinitializing Core class of type '{0}'", coreClassType->FullName());
+    isDeinitializing_ = true;
+    deinitializationCallback_ = std::move(callback);
+    clearOnFinish_ = clearServiceInstances;
+    Log::InfoFormat("Deinitializing Core class of type '{0}'", coreClassType_->FullName());
     const auto list = ServiceInitializers();
     DeinitializeFrom(list ? list->size() : 0);
 }
@@ -676,14 +676,14 @@ void CoreInitializer::DeinitializeFrom(std::size_t count) {
         if (!sequence->verdict) return;
         --count;
     }
-    if (!remoteConfigHandler) {
-        FinishDeinitialization(clearOnFinish);
+    if (!remoteConfigHandler_) {
+        FinishDeinitialization(clearOnFinish_);
         return;
     }
-    remoteConfigHandler->Deinitialize(Once<>([this] {
-        if (remoteConfigHandlerPropertyInfo) remoteConfigHandlerPropertyInfo->set(nullptr);
-        remoteConfigHandler.reset();
-        FinishDeinitialization(clearOnFinish);
+    remoteConfigHandler_->Deinitialize(Once<>([this] {
+        if (remoteConfigHandlerPropertyInfo_) remoteConfigHandlerPropertyInfo_->set(nullptr);
+        remoteConfigHandler_.reset();
+        FinishDeinitialization(clearOnFinish_);
     }));
 }
 
@@ -693,9 +693,9 @@ void CoreInitializer::ClearServiceInstances() {
 }
 
 void CoreInitializer::ResetConfig() {
-    if (config) config->ClearWeakReferences();
-    config.reset();
-    servicesFacadeConfigNode.reset();
+    if (config_) config_->ClearWeakReferences();
+    config_.reset();
+    servicesFacadeConfigNode_.reset();
     if (const CoreSlot* tree = FindSlot(::Engine::TypeRegistry::Instance().Of<PropertyTree>())) tree->set(nullptr);
 }
 
@@ -703,9 +703,9 @@ void CoreInitializer::FinishDeinitialization(bool clearServiceInstances) {
     if (clearServiceInstances) ClearServiceInstances();
     ResetConfig();
     SetInitializers(nullptr);
-    isInitialized = false;
-    isDeinitializing = false;
-    if (deinitializationCallback) deinitializationCallback();
+    isInitialized_ = false;
+    isDeinitializing_ = false;
+    if (deinitializationCallback_) deinitializationCallback_();
 }
 
 }  // namespace Vantorin::Initialization

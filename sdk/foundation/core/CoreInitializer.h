@@ -83,9 +83,9 @@ private:
     void OnAsyncInitialized(bool result);
     void OnAsyncDeinitialized();
 
-    std::function<void(bool)> initializeCallback;
-    std::function<void()> deinitializeCallback;
-    std::vector<::Engine::EventToken> asyncTokens;
+    std::function<void(bool)> initializeCallback_;
+    std::function<void()> deinitializeCallback_;
+    std::vector<::Engine::EventToken> asyncTokens_;
 };
 
 // For a contract marked configurable: the configuration names the implementation.
@@ -93,8 +93,8 @@ class TypeConfigurableCoreServiceInitializer : public CoreServiceInitializer {
 public:
     TypeConfigurableCoreServiceInitializer(Type serviceIdentifyingType, std::shared_ptr<PropertyTree> config);
 
-    Type ServiceType() const override { return serviceType; }
-    Type ServiceIdentifyingType() const override { return serviceIdentifyingType; }
+    Type ServiceType() const override { return serviceType_; }
+    Type ServiceIdentifyingType() const override { return serviceIdentifyingType_; }
     void Initialize() override;
     static Type TypeDefiningAttributeType();
     Type ResolveServiceType() const;
@@ -103,9 +103,9 @@ protected:
     std::string KindName() const override { return "TypeConfigurableCoreServiceInitializer"; }
 
 private:
-    Type serviceType = nullptr;
-    Type serviceIdentifyingType;
-    std::shared_ptr<PropertyTree> config;
+    Type serviceType_ = nullptr;
+    Type serviceIdentifyingType_;
+    std::shared_ptr<PropertyTree> config_;
 };
 
 // For a concrete service class, identified by the first of its contracts marked identifying.
@@ -113,15 +113,15 @@ class TypeCoreServiceInitializer : public CoreServiceInitializer {
 public:
     explicit TypeCoreServiceInitializer(Type serviceType);
 
-    Type ServiceType() const override { return serviceType; }
-    Type ServiceIdentifyingType() const override { return serviceIdentifyingType; }
+    Type ServiceType() const override { return serviceType_; }
+    Type ServiceIdentifyingType() const override { return serviceIdentifyingType_; }
 
 protected:
     std::string KindName() const override { return "TypeCoreServiceInitializer"; }
 
 private:
-    Type serviceType;
-    Type serviceIdentifyingType;
+    Type serviceType_;
+    Type serviceIdentifyingType_;
 };
 
 // Finds every service of the program, picks the configured implementations, orders them by their
@@ -135,10 +135,10 @@ public:
     CoreInitializer(const CoreInitializer&) = delete;
     CoreInitializer& operator=(const CoreInitializer&) = delete;
 
-    bool IsInitialized() const { return isInitialized; }
-    bool IsInitializing() const { return isInitializing; }
-    bool IsDeinitializing() const { return isDeinitializing; }
-    const std::shared_ptr<Vantorin::Config>& Config() const { return config; }
+    bool IsInitialized() const { return isInitialized_; }
+    bool IsInitializing() const { return isInitializing_; }
+    bool IsDeinitializing() const { return isDeinitializing_; }
+    const std::shared_ptr<Vantorin::Config>& Config() const { return config_; }
     // True without a configuration, a "servicesFacade" section or its "initializeCoreAutomatically";
     // otherwise only when that reads "true" in any letter case.
     bool InitializeAutomatically() const;
@@ -179,26 +179,26 @@ private:
     void ResetConfig();
     void SetInitializers(std::shared_ptr<const Initializers> list);
 
-    Type coreClassType;
-    std::shared_ptr<IRemoteConfigHandler> remoteConfigHandler;
-    const CoreSlot* remoteConfigHandlerPropertyInfo = nullptr;
-    std::atomic<std::shared_ptr<const Initializers>> coreServiceInitializers;
+    Type coreClassType_;
+    std::shared_ptr<IRemoteConfigHandler> remoteConfigHandler_;
+    const CoreSlot* remoteConfigHandlerPropertyInfo_ = nullptr;
+    std::atomic<std::shared_ptr<const Initializers>> coreServiceInitializers_;
     std::function<void(bool)> initializationCallback;
-    std::function<void()> deinitializationCallback;
-    std::int32_t currentlyInitializedServiceIndex = 0;
-    std::vector<CoreSlot> coreProperties;
-    std::shared_ptr<Initialization::ServicesFacadeConfigNode> servicesFacadeConfigNode;
-    bool isInitialized = false;
-    bool isInitializing = false;
-    bool isDeinitializing = false;
-    std::shared_ptr<Vantorin::Config> config;
+    std::function<void()> deinitializationCallback_;
+    std::int32_t currentlyInitializedServiceIndex_ = 0;
+    std::vector<CoreSlot> coreProperties_;
+    std::shared_ptr<Initialization::ServicesFacadeConfigNode> servicesFacadeConfigNode_;
+    bool isInitialized_ = false;
+    bool isInitializing_ = false;
+    bool isDeinitializing_ = false;
+    std::shared_ptr<Vantorin::Config> config_;
 
     // Start-up stays possible until a required check fails.
-    bool canInitialize = true;
-    std::vector<Type> defaultDependencies;
+    bool canInitialize_ = true;
+    std::vector<Type> defaultDependencies_;
     // Each start counts up, so completions of an abandoned start are ignored.
-    std::uint64_t attempt = 0;
-    bool clearOnFinish = true;
+    std::uint64_t attempt_ = 0;
+    bool clearOnFinish_ = true;
 };
 
 }  // namespace Vantorin::Initialization

@@ -23,53 +23,53 @@ std::function<void(Args...)> Once(std::type_identity_t<std::function<void(Args..
 std::string CoreService::FullTypeName() const { return Engine::TypeRegistry::Instance().NameOf(typeid(*this)); }
 
 void CoreService::Initialize() {
-    if (isInitialized) {
+    if (isInitialized_) {
         Log::WarningFormat("Cannot initialize service of type '{0}'. It's already initialized.", FullTypeName());
         return;
     }
     InitializeService();
-    isInitialized = true;
+    isInitialized_ = true;
 }
 
 void CoreService::Deinitialize() {
-    if (!isInitialized) {
+    if (!isInitialized_) {
         Log::WarningFormat("Cannot deinitialize service of type '{0}'. It is not initialized.", FullTypeName());
         return;
     }
     DeinitializeService();
-    isInitialized = false;
+    isInitialized_ = false;
 }
 
 std::string AsyncCoreService::FullTypeName() const { return Engine::TypeRegistry::Instance().NameOf(typeid(*this)); }
 
 void AsyncCoreService::Initialize() {
-    if (isInitialized) {
+    if (isInitialized_) {
         Log::WarningFormat("Cannot initialize service of type '{0}'. It's already initialized.", FullTypeName());
         return;
     }
-    willInitialize.Raise();
+    willInitialize_.Raise();
     InitializeService(Once<bool>([this](bool result) { OnInitializationFinished(result); }));
 }
 
 void AsyncCoreService::Deinitialize() {
-    if (!isInitialized) {
+    if (!isInitialized_) {
         Log::WarningFormat("Cannot deinitialize service of type '{0}'. It is not initialized.", FullTypeName());
         // A caller waiting for the stop still gets its answer.
         OnDeinitialized();
         return;
     }
-    willDeinitialize.Raise();
+    willDeinitialize_.Raise();
     DeinitializeService(Once<>([this] { OnDeinitialized(); }));
 }
 
 void AsyncCoreService::OnInitializationFinished(bool result) {
-    isInitialized = result;
-    (result ? initializationSucceeded : initializationFailed).Raise();
+    isInitialized_ = result;
+    (result ? initializationSucceeded_ : initializationFailed).Raise();
 }
 
 void AsyncCoreService::OnDeinitialized() {
-    isInitialized = false;
-    deinitialized.Raise();
+    isInitialized_ = false;
+    deinitialized_.Raise();
 }
 
 }  // namespace Vantorin

@@ -12,7 +12,7 @@ namespace Vantorin {
 // DeinitializeService; Initialize and Deinitialize are the entry points the start-up engine calls.
 class CoreService : public virtual ICoreService {
 public:
-    bool IsInitialized() const final { return isInitialized; }
+    bool IsInitialized() const final { return isInitialized_; }
     void Initialize() final;
     void Deinitialize() final;
 
@@ -23,7 +23,7 @@ protected:
     std::string FullTypeName() const;
 
 private:
-    bool isInitialized = false;
+    bool isInitialized_ = false;
 };
 
 // Base of services that finish starting or stopping later: the service calls the callback it is given
@@ -33,13 +33,13 @@ public:
     using InitializationCallback = std::function<void(bool result)>;
     using DeinitializationCallback = std::function<void()>;
 
-    ::Engine::Event<>& WillInitialize() final { return willInitialize; }
-    ::Engine::Event<>& InitializationSucceeded() final { return initializationSucceeded; }
+    ::Engine::Event<>& WillInitialize() final { return willInitialize_; }
+    ::Engine::Event<>& InitializationSucceeded() final { return initializationSucceeded_; }
     ::Engine::Event<>& InitializationFailed() final { return initializationFailed; }
-    ::Engine::Event<>& WillDeinitialize() final { return willDeinitialize; }
-    ::Engine::Event<>& Deinitialized() final { return deinitialized; }
+    ::Engine::Event<>& WillDeinitialize() final { return willDeinitialize_; }
+    ::Engine::Event<>& Deinitialized() final { return deinitialized_; }
 
-    bool IsInitialized() const final { return isInitialized.load(); }
+    bool IsInitialized() const final { return isInitialized_.load(); }
     void Initialize() final;
     void Deinitialize() final;
 
@@ -52,12 +52,12 @@ private:
     void OnInitializationFinished(bool result);
     void OnDeinitialized();
 
-    std::atomic<bool> isInitialized{false};
-    ::Engine::Event<> willInitialize;
-    ::Engine::Event<> initializationSucceeded;
+    std::atomic<bool> isInitialized_{false};
+    ::Engine::Event<> willInitialize_;
+    ::Engine::Event<> initializationSucceeded_;
     ::Engine::Event<> initializationFailed;
-    ::Engine::Event<> willDeinitialize;
-    ::Engine::Event<> deinitialized;
+    ::Engine::Event<> willDeinitialize_;
+    ::Engine::Event<> deinitialized_;
 };
 
 // Earlier names of the bases; nothing derives from them.

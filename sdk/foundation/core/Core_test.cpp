@@ -116,7 +116,7 @@ class FakePlugins : public Vantorin::CoreService,
                     public Vantorin::Plugins::ITracking {
 public:
     static inline std::string diff;
-    ::Engine::Event<>& Initialized() override { return initialized; }
+    ::Engine::Event<>& Initialized() override { return initialized_; }
     Vantorin::Plugins::ISystem* System() override { return nullptr; }
     Vantorin::Plugins::ITracking* Tracking() override { return this; }
     void LogEvent(const std::string& eventName) override { Journal().push_back("event " + eventName); }
@@ -124,14 +124,14 @@ public:
     std::string GetParameter(const std::string& key, const std::string& defaultValue) override {
         return key == "CORE_CONFIG_DIFF" ? diff : defaultValue;
     }
-    ::Engine::Event<>& NewConfigDownloaded() override { return downloaded; }
+    ::Engine::Event<>& NewConfigDownloaded() override { return downloaded_; }
 
 protected:
     void InitializeService() override {}
     void DeinitializeService() override {}
 
 private:
-    ::Engine::Event<> initialized, downloaded;
+    ::Engine::Event<> initialized_, downloaded_;
 };
 
 void RegisterCoreTestTypes() {
@@ -222,7 +222,7 @@ protected:
         ThreadUtility::SetMainThreadId();
         Vantorin::ConfigTools::ResetConfigCache();
         Vantorin::Engine::Application::CacheRuntimeValues();
-        ::Engine::Storage::Resources::SetRoot(resources.path());
+        ::Engine::Storage::Resources::SetRoot(resources_.path());
         Journal().clear();
         Use({"CoreTests.Order"});
         Configure(R"({"servicesFacade": {"initializeCoreAutomatically": "false"}})");
@@ -234,7 +234,7 @@ protected:
         ThreadUtility::ResetForTests();
     }
     void Configure(std::string_view json) {
-        resources.Write("Core/config.json", json);
+        resources_.Write("Core/config.json", json);
         Vantorin::ConfigTools::ResetConfigCache();
     }
     // The foundation's services plus those of the given test units.
@@ -253,15 +253,15 @@ protected:
     }
     std::vector<std::string> Starts() const {
         std::vector<std::string> lines;
-        for (const auto& m : log.messages())
+        for (const auto& m : log_.messages())
             if (m.starts_with("Will initialize service") || m.starts_with("Deinitialize service of type"))
                 lines.push_back(m);
         return lines;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::TempFolder resources{"sdk-core"};
-    ::Engine::Testing::LogCapture log;
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::TempFolder resources_{"sdk-core"};
+    ::Engine::Testing::LogCapture log_;
 };
 
 // ---- Main-thread hand-over and per-frame host ----
@@ -271,14 +271,14 @@ TEST_F(CoreTest, MainThreadQueueRunsInArrivalOrderAfterTheUpdateHandlersAndSurvi
     // Before any drain: the main thread runs at once, with the warning.
     ThreadUtility::ExecuteOnMainThread([&] { ran.push_back("direct"); });
     EXPECT_EQ(ran, std::vector<std::string>{"direct"});
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "The main thread dispatcher method was never called."));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Warning, "The main thread dispatcher method was never called."));
 
     ASSERT_EQ(Start(), true);
     auto host = Host();
     ASSERT_NE(host, nullptr);
     const auto token = host->Update().Add([&] { ran.push_back("update"); });
     ran.clear();
-    log.Clear();
+    log_.Clear();
     std::thread([&] {
         ThreadUtility::ExecuteOnMainThread([&] {
             ran.push_back("A");
@@ -290,17 +290,17 @@ TEST_F(CoreTest, MainThreadQueueRunsInArrivalOrderAfterTheUpdateHandlersAndSurvi
     }).join();
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(ThreadUtility::AwaitingCallbacks().size(), 3u);
-    this->host.Step();
+    this->host_.Step();
     EXPECT_EQ(ran, (std::vector<std::string>{"update", "A", "B"}));
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "bad callback"));
-    this->host.Step();
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Error, "bad callback"));
+    this->host_.Step();
     EXPECT_EQ(ran, (std::vector<std::string>{"update", "A", "B", "update", "C"}));
 
     // After a drain the main thread still runs at once, silently.
     ran.clear();
     ThreadUtility::ExecuteOnMainThread([&] { ran.push_back("direct"); });
     EXPECT_EQ(ran, std::vector<std::string>{"direct"});
-    EXPECT_FALSE(log.Contains(::Engine::LogType::Warning, "The main thread dispatcher method was never called."));
+    EXPECT_FALSE(log_.Contains(::Engine::LogType::Warning, "The main thread dispatcher method was never called."));
     host->Update().Remove(token);
 }
 
@@ -318,7 +318,7 @@ TEST_F(CoreTest, DelayedCallsFollowTheirClockAndFireInALaterFrame) {
     ASSERT_EQ(Start(), true);
     auto host = Host();
     constexpr float quarter = 0.25f;  // exact in binary, so the sums below are too
-    this->host.Step(1, quarter);
+    this->host_.Step(1, quarter);
     std::vector<std::string> fired;
     auto record = [&](std::string name) {
         return Vantorin::Engine::DelayedCallback([&fired, name] { fired.push_back(name); });
@@ -332,19 +332,19 @@ TEST_F(CoreTest, DelayedCallsFollowTheirClockAndFireInALaterFrame) {
     host->InvokeAfter(cancelled, 0.5f);
     EXPECT_TRUE(fired.empty());  // never in the calling frame
     host->CancelInvokeAfter(cancelled);
-    this->host.Step(1, quarter);
+    this->host_.Step(1, quarter);
     EXPECT_EQ(fired, std::vector<std::string>{"0s"});
     // The calling frame's share counts: 0.25 then three more frames reach 1, found on the next step.
-    this->host.Step(2, quarter);
+    this->host_.Step(2, quarter);
     EXPECT_EQ(fired, std::vector<std::string>{"0s"});
-    this->host.Step(1, quarter);
+    this->host_.Step(1, quarter);
     EXPECT_EQ(fired, (std::vector<std::string>{"0s", "1s"}));
-    this->host.Step(20, quarter);
+    this->host_.Step(20, quarter);
     EXPECT_EQ(fired, (std::vector<std::string>{"0s", "1s"}));
 
-    log.Clear();
+    log_.Clear();
     host->CancelInvokeAfter(second);  // already fired
-    EXPECT_EQ(log.Count("Could not find delegate. Impossible to cancel invokation."), 1);
+    EXPECT_EQ(log_.Count("Could not find delegate. Impossible to cancel invokation."), 1);
 
     // Scheduled twice, only the later routine can be cancelled; the earlier one still fires.
     fired.clear();
@@ -352,7 +352,7 @@ TEST_F(CoreTest, DelayedCallsFollowTheirClockAndFireInALaterFrame) {
     host->InvokeAfter(twice, 0.5f);
     host->InvokeAfter(twice, 0.25f);
     host->CancelInvokeAfter(twice);
-    this->host.Step(4, quarter);
+    this->host_.Step(4, quarter);
     EXPECT_EQ(fired, std::vector<std::string>{"twice"});
 
     // A stopped game clock holds scaled waits, not real-time ones.
@@ -360,7 +360,7 @@ TEST_F(CoreTest, DelayedCallsFollowTheirClockAndFireInALaterFrame) {
     ::Engine::Time::SetTimeScale(0.0f);
     host->InvokeAfter(record("scaled"), 0.5f);
     host->InvokeAfterRealtime(record("realtime"), 0.5f);
-    this->host.Step(10, quarter);
+    this->host_.Step(10, quarter);
     EXPECT_EQ(fired, std::vector<std::string>{"realtime"});
     ::Engine::Time::SetTimeScale(1.0f);
 
@@ -368,7 +368,7 @@ TEST_F(CoreTest, DelayedCallsFollowTheirClockAndFireInALaterFrame) {
     fired.clear();
     host->InvokeAfter(record("pending"), 0.5f);
     Core::Deinitialize();
-    this->host.Step(10, quarter);
+    this->host_.Step(10, quarter);
     EXPECT_TRUE(fired.empty());
     EXPECT_EQ(::Engine::SceneObject::Find("EngineBehaviourHost"), nullptr);
 }
@@ -386,12 +386,12 @@ TEST_F(CoreTest, RoutinesWithACallbackReportTheirEndAndStopWithTheirWrapper) {
     EXPECT_TRUE(finished.IsRunning());
     host->StopCoroutine(stopped);
     EXPECT_FALSE(stopped.IsRunning());
-    this->host.Step(3);
+    this->host_.Step(3);
     EXPECT_EQ(done, std::vector<std::string>{"finished"});
 
     // Events need the running host.
     Core::Deinitialize();
-    this->host.Step();
+    this->host_.Step();
     EXPECT_THROW(host->Update(), std::logic_error);
     EXPECT_FALSE(host->StartCoroutine(frames(1)).IsValid());
 }
@@ -404,15 +404,15 @@ TEST_F(CoreTest, HostEventsFollowTheEngineNotifications) {
     host->ApplicationPause().Add([&](bool paused) { seen.push_back(paused ? "paused" : "resumed"); });
     host->ApplicationFocus().Add([&](bool focused) { seen.push_back(focused ? "focus" : "blur"); });
     host->Disable().Add([&] { seen.push_back("disable"); });
-    this->host.Step();
-    this->host.SetPaused(true);
-    this->host.SetFocus(false);
+    this->host_.Step();
+    this->host_.SetPaused(true);
+    this->host_.SetFocus(false);
     Core::Deinitialize();
-    this->host.Step();
+    this->host_.Step();
     EXPECT_EQ(seen, (std::vector<std::string>{"late", "paused", "blur", "disable"}));
 
     // The watcher turns its object's notifications into events.
-    auto& watched = this->host.CreateObject("Watched");
+    auto& watched = this->host_.CreateObject("Watched");
     auto& watcher = watched.AddComponent<Vantorin::EngineBehaviourWatcher>();
     std::vector<std::string> events;
     watcher.Enabled.Add([&] { events.push_back("enabled"); });
@@ -421,7 +421,7 @@ TEST_F(CoreTest, HostEventsFollowTheEngineNotifications) {
     watched.SetActive(false);
     watched.SetActive(true);
     ::Engine::Object::Destroy(watched);
-    this->host.Step();
+    this->host_.Step();
     EXPECT_EQ(events, (std::vector<std::string>{"disabled", "enabled", "disabled", "destroyed"}));
 }
 
@@ -441,7 +441,7 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     EXPECT_EQ(Start(), true);
     EXPECT_TRUE(Core::IsInitialized());
     EXPECT_FALSE(Core::IsInitializing());
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Log, "'Core' initialization finished with success."));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Log, "'Core' initialization finished with success."));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"handler start", "start Tests.Core.EarlyService",
                                                    "start Tests.Core.LateService"}));
     EXPECT_EQ(Starts(), (std::vector<std::string>{"Will initialize service synchronously: IApplicationMetadataService",
@@ -460,7 +460,7 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     EXPECT_NE(Core::RemoteConfigHandler(), nullptr);
     EXPECT_EQ(Core::States(), nullptr);  // contracts without implementation leave their slots empty
 
-    log.Clear();
+    log_.Clear();
     Journal().clear();
     Core::Deinitialize();
     EXPECT_EQ(Starts(),
@@ -508,13 +508,13 @@ TEST_F(CoreTest, UnmetRequiredServicesFailTheStartBeforeAnyInstanceExists) {
          }) {
         Core::ResetForTests();
         Use(c.units);
-        log.Clear();
+        log_.Clear();
         NeedsState::made = 0;
         int failed = 0;
         Core::InitializationFailed().Add([&] { ++failed; });
         EXPECT_EQ(Start(), false);
         EXPECT_EQ(failed, 1);
-        EXPECT_EQ(log.Count(c.expected), 1) << log.Text();
+        EXPECT_EQ(log_.Count(c.expected), 1) << log_.Text();
         EXPECT_EQ(NeedsState::made, 0);
         EXPECT_EQ(Core::EngineBehaviourHost(), nullptr);  // no instance was made
         EXPECT_FALSE(Core::IsInitializing());
@@ -531,7 +531,7 @@ TEST_F(CoreTest, ACycleOrAThrowingServiceEndsTheStartAsFailedAndALaterStartIsAcc
     for (const char* unit : {"CoreTests.Cycle", "CoreTests.Throwing"}) {
         Core::ResetForTests();
         Use({unit});
-        log.Clear();
+        log_.Clear();
         int failed = 0;
         Core::InitializationFailed().Add([&] { ++failed; });
         EXPECT_EQ(Start(), false) << unit;
@@ -540,15 +540,15 @@ TEST_F(CoreTest, ACycleOrAThrowingServiceEndsTheStartAsFailedAndALaterStartIsAcc
         EXPECT_FALSE(Core::IsInitialized());
         const bool cycle = std::string(unit) == "CoreTests.Cycle";
         EXPECT_TRUE(
-            log.Contains(::Engine::LogType::Error,
-                         cycle ? "Core initialization failed. Cyclic dependency between services found. Details can "
-                                 "be found in inner exception:\n'Cyclic dependency found on item 'Tests.Core.Cycle"
-                               : "Exception while initializing services:\nboom"))
-            << log.Text();
+            log_.Contains(::Engine::LogType::Error,
+                          cycle ? "Core initialization failed. Cyclic dependency between services found. Details can "
+                                  "be found in inner exception:\n'Cyclic dependency found on item 'Tests.Core.Cycle"
+                                : "Exception while initializing services:\nboom"))
+            << log_.Text();
         // A later start is accepted (here with the offending services gone).
         Use({});
         EXPECT_EQ(Start(), true);
-        EXPECT_FALSE(log.Contains(::Engine::LogType::Warning, "Core is in process of initialization."));
+        EXPECT_FALSE(log_.Contains(::Engine::LogType::Warning, "Core is in process of initialization."));
     }
 }
 
@@ -582,8 +582,8 @@ TEST_F(CoreTest, AutomaticStartFollowsTheConfiguration) {
 TEST_F(CoreTest, TheLoadHookStartsTheSdkAfterTheFirstScene) {
     Configure("{}");
     Vantorin::RegisterSdkLoadHooks();
-    host.LoadScene("First", [](::Engine::Scene&) {});
-    EXPECT_TRUE(log.Contains("'Core' initialization finished with success."));
+    host_.LoadScene("First", [](::Engine::Scene&) {});
+    EXPECT_TRUE(log_.Contains("'Core' initialization finished with success."));
     EXPECT_TRUE(ThreadUtility::IsMainThread());
 }
 
@@ -592,9 +592,9 @@ TEST_F(CoreTest, AFailingServiceStopsTheStartUnlessItsFailureIsIgnored) {
     EXPECT_EQ(Start(), false);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"start Tests.Core.EarlyService", "flaky fails"}));
     EXPECT_TRUE(
-        log.Contains(::Engine::LogType::Error,
-                     "Core initialization failed. Service that failed to initialize is 'Tests.Core.FlakyService'"));
-    EXPECT_TRUE(log.Contains("'Core' initialization finished with failure."));
+        log_.Contains(::Engine::LogType::Error,
+                      "Core initialization failed. Service that failed to initialize is 'Tests.Core.FlakyService'"));
+    EXPECT_TRUE(log_.Contains("'Core' initialization finished with failure."));
 
     Core::ResetForTests();
     Journal().clear();
@@ -617,11 +617,11 @@ TEST_F(CoreTest, TheStartWaitsForLateServicesAndForAnAwaitedHandler) {
     ASSERT_TRUE(AwaitedHandler::downloaded);
     AwaitedHandler::downloaded();
     EXPECT_NE(Core::EngineBehaviourHost(), nullptr);
-    EXPECT_TRUE(log.Contains("Will initialize service asynchronously: SlowService"));
+    EXPECT_TRUE(log_.Contains("Will initialize service asynchronously: SlowService"));
     EXPECT_FALSE(result.has_value());
     Core::Initialize();  // ignored while starting
-    EXPECT_FALSE(log.Contains("Core is in process of initialization"));
-    host.Step(3);
+    EXPECT_FALSE(log_.Contains("Core is in process of initialization"));
+    host_.Step(3);
     ASSERT_TRUE(SlowService::pending);
     SlowService::pending(true);
     EXPECT_EQ(result, true);
@@ -635,7 +635,7 @@ TEST_F(CoreTest, ShutDownAndDeinitializeOutsideTheirStates) {
     int deinitialized = 0;
     Core::Deinitialized().Add([&] { ++deinitialized; });
     Core::Deinitialize();
-    EXPECT_EQ(log.Count("Cannot start deinitialization process until Core is initialized."), 1);
+    EXPECT_EQ(log_.Count("Cannot start deinitialization process until Core is initialized."), 1);
     EXPECT_EQ(deinitialized, 1);
     EXPECT_FALSE(Core::IsDeinitializing());
 
@@ -655,7 +655,7 @@ TEST_F(CoreTest, ShutDownAndDeinitializeOutsideTheirStates) {
     Core::Scene().CreateSceneObject("In Core");
     EXPECT_EQ(Core::Scene().name(), "Core");
     Core::Deinitialize();
-    this->host.Step();
+    this->host_.Step();
     EXPECT_EQ(::Engine::SceneObject::Find("In Core"), nullptr);
 }
 
@@ -666,7 +666,7 @@ TEST_F(CoreTest, InputServiceKeepsOneEventSystemUnlessTurnedOff) {
     EXPECT_NE(input->UiEventDispatcher()->sceneObject().GetComponent<::Engine::Input::InputModule>(), nullptr);
     EXPECT_NE(::Engine::SceneObject::Find("Event System"), nullptr);
     Core::Deinitialize();
-    host.Step();
+    host_.Step();
     EXPECT_EQ(::Engine::SceneObject::Find("Event System"), nullptr);
 
     Core::ResetForTests();
@@ -696,7 +696,7 @@ TEST_F(CoreTest, PluginsHandlerAppliesTheRemotePatchOnlyWithAKeyAndAFacade) {
     Configure(
         R"({"servicesFacade": {"initializeCoreAutomatically": "false", "servicesConfig": {"pluginsServiceType": "Tests.Core.FakePlugins"}}})");
     FakePlugins::diff = R"({"inputConfig": {"createEventSystem": "false"}})";
-    ASSERT_EQ(Start(), true) << log.Text();
+    ASSERT_EQ(Start(), true) << log_.Text();
     ASSERT_NE(Core::Plugins(), nullptr);
     const auto patched = Core::Config()->GetPropertyTree("inputConfig");
     ASSERT_NE(patched, nullptr);
@@ -748,7 +748,7 @@ TEST_F(CoreTest, DedicatedThreadsReportHowTheirMethodEnded) {
           "[Thread / Stopped] Result: Aborted", "Thread aborted with nested exception while executing Unwinding",
           "[Thread / Unwinding] Result: Aborted with nested exception",
           "[Thread / OtherNested] Result: Unexpected error"})
-        EXPECT_EQ(log.Count(line), 1) << line;
+        EXPECT_EQ(log_.Count(line), 1) << line;
 }
 
 // Window and state services that only record what Core asks of them.
@@ -760,18 +760,18 @@ public:
     bool IsStarted() const override { return true; }
     bool IsShuttingDown() const override { return false; }
     bool IsSwitchingState() const override { return false; }
-    ::Engine::Event<>& StartSucceeded() override { return startSucceeded; }
+    ::Engine::Event<>& StartSucceeded() override { return startSucceeded_; }
     ::Engine::Event<std::shared_ptr<Vantorin::States::IState>, std::shared_ptr<Vantorin::States::IState>>&
     ActiveStateChanged() override {
-        return activeStateChanged;
+        return activeStateChanged_;
     }
     void EnterState(const std::string&) override {}
     void ExitState(const std::shared_ptr<Vantorin::States::IState>&) override {}
 
 private:
-    ::Engine::Event<> startSucceeded;
+    ::Engine::Event<> startSucceeded_;
     ::Engine::Event<std::shared_ptr<Vantorin::States::IState>, std::shared_ptr<Vantorin::States::IState>>
-        activeStateChanged;
+        activeStateChanged_;
 };
 class PlainWindow : public Vantorin::UI::IWindow {};
 class BackWindow : public Vantorin::UI::IWindow, public Vantorin::UI::IBackRequestHandler {

@@ -49,14 +49,14 @@ void HostEngineBehaviour::OnApplicationFocus(bool hasFocus) { ApplicationFocusEv
 void HostEngineBehaviour::OnApplicationQuit() { ApplicationQuitEvent.Raise(); }
 void HostEngineBehaviour::OnDisable() { DisableEvent.Raise(); }
 
-EngineBehaviourHostService::EngineBehaviourHostService() : state(std::make_shared<State>()) {
+EngineBehaviourHostService::EngineBehaviourHostService() : state_(std::make_shared<State>()) {
     Utility::ThreadUtility::InvokeAwaitingCallbacks();
 }
 
 EngineBehaviourHostService::~EngineBehaviourHostService() {
-    if (counted) --runningCount;
+    if (counted_) --runningCount;
     // A service dropped without being stopped (a failed start) takes its host object along.
-    if (HostEngineBehaviour* behaviour = state->behaviour.get()) {
+    if (HostEngineBehaviour* behaviour = state_->behaviour.get()) {
         behaviour->StopAllRoutines();
         ::Engine::Object::Destroy(behaviour->sceneObject());
     }
@@ -64,24 +64,24 @@ EngineBehaviourHostService::~EngineBehaviourHostService() {
 
 void EngineBehaviourHostService::InitializeService() {
     auto& host = ::Engine::SceneObject::Create(HostObjectName);
-    state->behaviour = &host.AddComponent<HostEngineBehaviour>();
+    state_->behaviour = &host.AddComponent<HostEngineBehaviour>();
     ::Engine::Object::KeepAcrossSceneLoads(host);
-    if (!counted) ++runningCount;
-    counted = true;
+    if (!counted_) ++runningCount;
+    counted_ = true;
 }
 
 void EngineBehaviourHostService::DeinitializeService() {
-    HostEngineBehaviour* behaviour = state->behaviour.get();
-    if (counted) --runningCount;
-    counted = false;
+    HostEngineBehaviour* behaviour = state_->behaviour.get();
+    if (counted_) --runningCount;
+    counted_ = false;
     if (!behaviour) return;
     behaviour->StopAllRoutines();
-    state->callbackCoroutinesMap.clear();
+    state_->callbackCoroutinesMap.clear();
     ::Engine::Object::Destroy(behaviour->sceneObject());
 }
 
 HostEngineBehaviour& EngineBehaviourHostService::RunningBehaviour() const {
-    HostEngineBehaviour* behaviour = state->behaviour.get();
+    HostEngineBehaviour* behaviour = state_->behaviour.get();
     if (!behaviour) throw std::logic_error("The engine behaviour host is not running: start its service first.");
     return *behaviour;
 }
@@ -107,7 +107,7 @@ void EngineBehaviourHostService::InvokeAfter(DelayedCallback callback, float tim
 
 void EngineBehaviourHostService::Schedule(DelayedCallback callback, float time, bool realtime) {
     if (!callback) return;
-    std::weak_ptr<State> weak = state;
+    std::weak_ptr<State> weak = state_;
     auto completion = [weak, callback](::Engine::RoutineHandle) {
         if (auto shared = weak.lock())
             std::erase_if(shared->invokeAfterCallbackMap, [&](const auto& entry) { return entry.first == callback; });
@@ -115,7 +115,7 @@ void EngineBehaviourHostService::Schedule(DelayedCallback callback, float time, 
     };
     const ::Engine::RoutineHandle wrapper = StartCoroutine(WaitFor(time, realtime), std::move(completion));
     if (!wrapper.IsRunning()) return;
-    auto& map = state->invokeAfterCallbackMap;
+    auto& map = state_->invokeAfterCallbackMap;
     const auto existing =
         std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == callback; });
     if (existing != map.end())
@@ -125,7 +125,7 @@ void EngineBehaviourHostService::Schedule(DelayedCallback callback, float time, 
 }
 
 void EngineBehaviourHostService::CancelInvokeAfter(DelayedCallback callback) {
-    auto& map = state->invokeAfterCallbackMap;
+    auto& map = state_->invokeAfterCallbackMap;
     const auto entry = std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == callback; });
     if (!callback || entry == map.end()) {
         Log::Warning("Could not find delegate. Impossible to cancel invokation.");
@@ -147,7 +147,7 @@ void EngineBehaviourHostService::CancelInvokeAfter(DelayedCallback callback) {
 }
 
 ::Engine::RoutineHandle EngineBehaviourHostService::StartCoroutine(::Engine::Routine routine) {
-    return StartOn(*state, std::move(routine));
+    return StartOn(*state_, std::move(routine));
 }
 
 ::Engine::Routine EngineBehaviourHostService::CallbackWrapper(std::weak_ptr<State> weak, ::Engine::Routine routine,
@@ -171,13 +171,13 @@ void EngineBehaviourHostService::CancelInvokeAfter(DelayedCallback callback) {
 
 ::Engine::RoutineHandle EngineBehaviourHostService::StartCoroutine(
     ::Engine::Routine routine, std::function<void(::Engine::RoutineHandle)> callback) {
-    if (!state->behaviour) return {};
+    if (!state_->behaviour) return {};
     auto started = std::make_shared<::Engine::RoutineHandle>();
     const ::Engine::RoutineHandle wrapper =
-        StartOn(*state, CallbackWrapper(state, std::move(routine), std::move(callback), started));
+        StartOn(*state_, CallbackWrapper(state_, std::move(routine), std::move(callback), started));
     // A routine that ended within its first step has already called back and needs no entry.
     if (wrapper.IsRunning()) {
-        auto& map = state->callbackCoroutinesMap;
+        auto& map = state_->callbackCoroutinesMap;
         std::erase_if(map, [&](const auto& entry) { return entry.first == *started; });
         map.emplace_back(*started, wrapper);
     }
@@ -185,9 +185,9 @@ void EngineBehaviourHostService::CancelInvokeAfter(DelayedCallback callback) {
 }
 
 void EngineBehaviourHostService::StopCoroutine(::Engine::RoutineHandle routine) {
-    HostEngineBehaviour* behaviour = state->behaviour.get();
+    HostEngineBehaviour* behaviour = state_->behaviour.get();
     if (!behaviour || !routine.IsValid()) return;
-    auto& map = state->callbackCoroutinesMap;
+    auto& map = state_->callbackCoroutinesMap;
     const auto entry =
         std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == routine || e.second == routine; });
     if (entry != map.end()) {

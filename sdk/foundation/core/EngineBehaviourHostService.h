@@ -23,16 +23,16 @@ class DelayedCallback {
 public:
     DelayedCallback() = default;
     DelayedCallback(std::function<void()> callback)
-        : callback(callback ? std::make_shared<const std::function<void()>>(std::move(callback)) : nullptr) {}
+        : callback_(callback ? std::make_shared<const std::function<void()>>(std::move(callback)) : nullptr) {}
 
-    explicit operator bool() const { return callback != nullptr; }
+    explicit operator bool() const { return callback_ != nullptr; }
     void operator()() const {
-        if (callback) (*callback)();
+        if (callback_) (*callback_)();
     }
-    bool operator==(const DelayedCallback& other) const { return callback == other.callback; }
+    bool operator==(const DelayedCallback& other) const { return callback_ == other.callback_; }
 
 private:
-    std::shared_ptr<const std::function<void()>> callback;
+    std::shared_ptr<const std::function<void()>> callback_;
 };
 
 // The engine's frame loop for services that are not scene objects: per-frame ticks, pause, focus and
@@ -108,7 +108,7 @@ public:
     void StopCoroutine(::Engine::RoutineHandle routine) override;
 
     // The host component while the service runs.
-    HostEngineBehaviour* Behaviour() const { return state->behaviour.get(); }
+    HostEngineBehaviour* Behaviour() const { return state_->behaviour.get(); }
     // Whether any host service runs; safe to read from any thread.
     static bool AnyRunning() { return runningCount.load() > 0; }
 
@@ -133,8 +133,8 @@ private:
     void Schedule(DelayedCallback callback, float time, bool realtime);
     HostEngineBehaviour& RunningBehaviour() const;
 
-    std::shared_ptr<State> state;
-    bool counted = false;
+    std::shared_ptr<State> state_;
+    bool counted_ = false;
     static inline std::atomic<int> runningCount{0};
 };
 

@@ -28,27 +28,28 @@ namespace {
 class ConsoleCapture {
 public:
     ConsoleCapture() {
-        previous = Engine::Debug::SetSink([this](Engine::LogType type, const std::string& text, const Engine::Object*) {
-            std::lock_guard lock(mutex);
-            lines.emplace_back(type, text);
-        });
+        previous_ =
+            Engine::Debug::SetSink([this](Engine::LogType type, const std::string& text, const Engine::Object*) {
+                std::lock_guard lock(mutex_);
+                lines_.emplace_back(type, text);
+            });
     }
-    ~ConsoleCapture() { Engine::Debug::SetSink(previous); }
+    ~ConsoleCapture() { Engine::Debug::SetSink(previous_); }
     std::vector<std::string> Texts() {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(mutex_);
         std::vector<std::string> texts;
-        for (const auto& line : lines) texts.push_back(line.second);
+        for (const auto& line : lines_) texts.push_back(line.second);
         return texts;
     }
     std::vector<std::pair<Engine::LogType, std::string>> Lines() {
-        std::lock_guard lock(mutex);
-        return lines;
+        std::lock_guard lock(mutex_);
+        return lines_;
     }
 
 private:
-    std::mutex mutex;
-    std::vector<std::pair<Engine::LogType, std::string>> lines;
-    Engine::Debug::Sink previous;
+    std::mutex mutex_;
+    std::vector<std::pair<Engine::LogType, std::string>> lines_;
+    Engine::Debug::Sink previous_;
 };
 
 // ---- Exception routine ----
@@ -173,11 +174,11 @@ protected:
         Exceptions::Deinitialize();
     }
     void TearDown() override { Exceptions::Deinitialize(); }
-    Engine::TypeRegistry& registry = Engine::TypeRegistry::Instance();
+    Engine::TypeRegistry& registry_ = Engine::TypeRegistry::Instance();
 };
 
 TEST_F(ReflectionUtilityTest, InheritingTypesFollowTheFlagsInRegistrationOrder) {
-    const auto* widget = registry.Of<IWidget>();
+    const auto* widget = registry_.Of<IWidget>();
     using Flags = std::array<bool, 3>;  // includeAbstract, includeInterfaces, includeBaseType
     struct Case {
         Flags flags;
@@ -194,7 +195,7 @@ TEST_F(ReflectionUtilityTest, InheritingTypesFollowTheFlagsInRegistrationOrder) 
         EXPECT_EQ(Names(ReflectionUtility::GetInheritingTypes(widget, c.flags[0], c.flags[1], {}, {}, c.flags[2])),
                   c.expected);
     }
-    const Utility::Type fancy[] = {registry.Of<IFancyWidget>()};
+    const Utility::Type fancy[] = {registry_.Of<IFancyWidget>()};
     EXPECT_EQ(Names(ReflectionUtility::GetInheritingTypes(widget, false, false, {}, fancy)),
               std::vector<std::string>{"Tests.Button"});
     EXPECT_EQ(Names(ReflectionUtility::GetInheritingTypes(widget, false, false, "ReflectionTests")),
@@ -203,13 +204,13 @@ TEST_F(ReflectionUtilityTest, InheritingTypesFollowTheFlagsInRegistrationOrder) 
     EXPECT_TRUE(ReflectionUtility::GetInheritingTypes(nullptr).empty());
 
     // A class derived from a closed generic base is found by the open definition.
-    const auto* holder = registry.FindByFullName("Tests.Holder`1");
+    const auto* holder = registry_.FindByFullName("Tests.Holder`1");
     EXPECT_EQ(Names(ReflectionUtility::GetInheritingTypes(holder)), std::vector<std::string>{"Tests.PanelHolder"});
-    EXPECT_TRUE(ReflectionUtility::InheritsOrImplements(registry.Of<PanelHolder>(), registry.Of<Holder<Panel>>()));
-    EXPECT_FALSE(ReflectionUtility::InheritsOrImplements(registry.Of<Button>(), holder));
+    EXPECT_TRUE(ReflectionUtility::InheritsOrImplements(registry_.Of<PanelHolder>(), registry_.Of<Holder<Panel>>()));
+    EXPECT_FALSE(ReflectionUtility::InheritsOrImplements(registry_.Of<Button>(), holder));
 
     // Units registered after the table was made join it.
-    registry.RegisterAssembly("ReflectionTests.Late", [](Engine::TypeRegistry::Unit& unit) {
+    registry_.RegisterAssembly("ReflectionTests.Late", [](Engine::TypeRegistry::Unit& unit) {
         unit.Class<LateWidget>("Tests.LateWidget").Implements<IWidget>();
     });
     EXPECT_EQ(Names(ReflectionUtility::GetInheritingTypes(widget)).back(), "Tests.LateWidget");
@@ -223,7 +224,7 @@ TEST_F(ReflectionUtilityTest, InheritingTypesFollowTheFlagsInRegistrationOrder) 
 }
 
 TEST_F(ReflectionUtilityTest, NamesResolveWithFormerNamesGenericsAndArrays) {
-    ReflectionUtility::AddFormerTypeName(registry.Of<Panel>(), "Tests.Older.Panel, OldUnit");
+    ReflectionUtility::AddFormerTypeName(registry_.Of<Panel>(), "Tests.Older.Panel, OldUnit");
     ReflectionUtility::AddFormerTypeName("Tests.Holder`1, ReflectionTests", "Tests.OldHolder, ReflectionTests");
     struct Case {
         const char* name;
@@ -258,7 +259,7 @@ TEST_F(ReflectionUtilityTest, NamesResolveWithFormerNamesGenericsAndArrays) {
     }
     Utility::Type found = nullptr;
     EXPECT_TRUE(ReflectionUtility::TryGetType("Tests.Button", found));
-    EXPECT_EQ(found, registry.Of<Button>());
+    EXPECT_EQ(found, registry_.Of<Button>());
     EXPECT_FALSE(ReflectionUtility::TryGetType("Tests.Legacy.Panel", found));  // former names need the other lookup
 
     for (const auto& [qualified, stripped] : std::vector<std::pair<std::string, std::string>>{

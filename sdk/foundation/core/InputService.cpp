@@ -12,12 +12,12 @@ void InputService::InitializeService() {
     if (node && !node->createEventSystem) return;
     auto& holder = ::Engine::SceneObject::Create(EventSystemObjectName);
     ::Engine::Object::KeepAcrossSceneLoads(holder);
-    uiEventDispatcher = &holder.AddComponent<::Engine::Input::EventSystem>();
+    uiEventDispatcher_ = &holder.AddComponent<::Engine::Input::EventSystem>();
     holder.AddComponent<::Engine::Input::InputModule>();
 }
 
 void InputService::DeinitializeService() {
-    if (auto* dispatcher = uiEventDispatcher.get()) ::Engine::Object::Destroy(dispatcher->sceneObject());
+    if (auto* dispatcher = uiEventDispatcher_.get()) ::Engine::Object::Destroy(dispatcher->sceneObject());
 }
 
 }  // namespace Vantorin::Input

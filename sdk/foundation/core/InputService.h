@@ -27,14 +27,14 @@ class InputService : public CoreService, public virtual IInputService {
 public:
     static constexpr const char* EventSystemObjectName = "Event System";
 
-    ::Engine::Ref<::Engine::Input::EventSystem> UiEventDispatcher() const override { return uiEventDispatcher; }
+    ::Engine::Ref<::Engine::Input::EventSystem> UiEventDispatcher() const override { return uiEventDispatcher_; }
 
 protected:
     void InitializeService() override;
     void DeinitializeService() override;
 
 private:
-    ::Engine::Ref<::Engine::Input::EventSystem> uiEventDispatcher;
+    ::Engine::Ref<::Engine::Input::EventSystem> uiEventDispatcher_;
 };
 
 // Earlier names, kept for code written against them.

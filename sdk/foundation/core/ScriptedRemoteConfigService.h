@@ -26,17 +26,17 @@ public:
     void FailAll() { Complete(nullptr); }
     // Fetches that throw, as a broken bridge would.
     void FaultAll(std::exception_ptr error) {
-        auto waiting = std::move(pending);
-        pending.clear();
+        auto waiting = std::move(pending_);
+        pending_.clear();
         for (auto& source : waiting) source.TrySetException(error);
     }
-    bool Waiting() const { return !pending.empty(); }
+    bool Waiting() const { return !pending_.empty(); }
 
     ::Engine::Task<std::shared_ptr<const RemoteConfigValues>> FetchRemoteConfigAsync() override {
         ++fetches;
         if (immediateAnswer) return ::Engine::Tasks::FromResult(*immediateAnswer);
-        pending.emplace_back();
-        return pending.back().Task();
+        pending_.emplace_back();
+        return pending_.back().Task();
     }
     void FetchRemoteConfig(RemoteConfigSuccessCallback successCallback,
                            RemoteConfigFailCallback failCallback) override {
@@ -50,35 +50,35 @@ public:
     void FetchRemoteConfig() override { ++fetches; }
     std::string GetCoreDiffKey() const override { return "CORE_CONFIG_DIFF"; }
 
-    ::Engine::Event<>& FirebaseRemoteConfigInitializedSuccessful() override { return initializedSuccessful; }
-    ::Engine::Event<const RemoteConfigValues&>& RemoteConfigLoadingSucceeded() override { return loadingSucceeded; }
-    ::Engine::Event<>& RemoteConfigLoadingFailed() override { return loadingFailed; }
+    ::Engine::Event<>& FirebaseRemoteConfigInitializedSuccessful() override { return initializedSuccessful_; }
+    ::Engine::Event<const RemoteConfigValues&>& RemoteConfigLoadingSucceeded() override { return loadingSucceeded_; }
+    ::Engine::Event<>& RemoteConfigLoadingFailed() override { return loadingFailed_; }
     ::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&>& RemoteConfigUpdated() override {
-        return updated;
+        return updated_;
     }
-    bool IsRemoteConfigInitialized() const override { return initialized; }
+    bool IsRemoteConfigInitialized() const override { return initialized_; }
     bool IsRemoteConfigLoaded() const override { return !remoteConfig.empty(); }
-    bool IsFetching() const override { return !pending.empty(); }
+    bool IsFetching() const override { return !pending_.empty(); }
     const RemoteConfigValues& RemoteConfig() const override { return remoteConfig; }
 
-    bool IsInitialized() const override { return initialized; }
-    void Initialize() override { initialized = true; }
-    void Deinitialize() override { initialized = false; }
+    bool IsInitialized() const override { return initialized_; }
+    void Initialize() override { initialized_ = true; }
+    void Deinitialize() override { initialized_ = false; }
 
 private:
     void Complete(std::shared_ptr<const RemoteConfigValues> values) {
-        auto waiting = std::move(pending);
-        pending.clear();
+        auto waiting = std::move(pending_);
+        pending_.clear();
         for (auto& source : waiting) source.TrySetResult(values);
     }
 
-    std::vector<::Engine::TaskCompletionSource<std::shared_ptr<const RemoteConfigValues>>> pending;
+    std::vector<::Engine::TaskCompletionSource<std::shared_ptr<const RemoteConfigValues>>> pending_;
     RemoteConfigValues remoteConfig;
-    ::Engine::Event<> initializedSuccessful;
-    ::Engine::Event<const RemoteConfigValues&> loadingSucceeded;
-    ::Engine::Event<> loadingFailed;
-    ::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&> updated;
-    bool initialized = false;
+    ::Engine::Event<> initializedSuccessful_;
+    ::Engine::Event<const RemoteConfigValues&> loadingSucceeded_;
+    ::Engine::Event<> loadingFailed_;
+    ::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&> updated_;
+    bool initialized_ = false;
 };
 
 }  // namespace Vantorin::Firebase::Testing

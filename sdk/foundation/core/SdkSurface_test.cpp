@@ -50,7 +50,7 @@ protected:
         proxyJournal = nullptr;
     }
 
-    TestHost host;
+    TestHost host_;
 };
 
 TEST_F(NativeProxyTest, FirstRequestMakesTheProxyUnderAParentThatSurvivesSceneLoads) {
@@ -72,8 +72,8 @@ TEST_F(NativeProxyTest, FirstRequestMakesTheProxyUnderAParentThatSurvivesSceneLo
     EXPECT_EQ(CountNamed("A"), 1);
 
     Engine::Ref<Bridge> kept(proxy);
-    host.LoadScene("Elsewhere", [](Engine::Scene&) {});
-    host.Step();
+    host_.LoadScene("Elsewhere", [](Engine::Scene&) {});
+    host_.Step();
     EXPECT_TRUE(kept);
     EXPECT_EQ(NativeProxyUtility::GetNativeProxy<Bridge>("A"), kept.get());
 }
@@ -82,7 +82,7 @@ TEST_F(NativeProxyTest, RemovedOrDestroyedProxiesAreMadeAnew) {
     Engine::Ref<Bridge> first(NativeProxyUtility::GetOrAddNativeProxy<Bridge>("A"));
     NativeProxyUtility::RemoveNativeProxy<Bridge>("A");
     EXPECT_EQ(NativeProxyUtility::GetNativeProxy<Bridge>("A"), nullptr);
-    host.Step();
+    host_.Step();
     EXPECT_FALSE(first);
     EXPECT_EQ(CountNamed("A"), 0);
     NativeProxyUtility::RemoveNativeProxy<Bridge>("A");
@@ -91,7 +91,7 @@ TEST_F(NativeProxyTest, RemovedOrDestroyedProxiesAreMadeAnew) {
     Engine::Ref<Bridge> second(NativeProxyUtility::GetOrAddNativeProxy<Bridge>("A"));
     ASSERT_TRUE(second);
     Engine::Object::Destroy(second->sceneObject());
-    host.Step();
+    host_.Step();
     Bridge& third = NativeProxyUtility::GetOrAddNativeProxy<Bridge>("A");
     EXPECT_FALSE(second);
     EXPECT_EQ(NativeProxyUtility::GetNativeProxy<Bridge>("A"), &third);
@@ -99,7 +99,7 @@ TEST_F(NativeProxyTest, RemovedOrDestroyedProxiesAreMadeAnew) {
 
     // A destroyed parent is made again, and new proxies hang under it.
     Engine::Object::Destroy(NativeProxyUtility::NativeProxyParent());
-    host.Step();
+    host_.Step();
     Bridge& fourth = NativeProxyUtility::GetOrAddNativeProxy<Bridge>("A");
     EXPECT_EQ(fourth.transform().parent(), &NativeProxyUtility::NativeProxyParent().transform());
 }

@@ -263,8 +263,8 @@ public:
     void SetPropertyTrees(std::shared_ptr<TreeMap> value) { propertyTrees = std::move(value); }
 
     // Stands for a JSON array: keys are the indices "0", "1", ...
-    bool HasSequentialLayout() const { return hasSequentialLayout; }
-    void SetHasSequentialLayout(bool value) { hasSequentialLayout = value; }
+    bool HasSequentialLayout() const { return hasSequentialLayout_; }
+    void SetHasSequentialLayout(bool value) { hasSequentialLayout_ = value; }
 
     OnDemandEvent<> ObjectChanged;
 
@@ -304,7 +304,7 @@ protected:
     bool disableEvents = false;
 
 private:
-    bool hasSequentialLayout = false;
+    bool hasSequentialLayout_ = false;
 };
 
 }  // namespace Vantorin

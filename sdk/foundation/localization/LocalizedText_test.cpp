@@ -87,14 +87,14 @@ public:
     Font ValidateFontForCurrentLanguage(Font font) override { return font; }
     void RegisterILanguageChangeObserver(Vantorin::Localization::ILanguageChangeObserver*) override {}
     void UnregisterILanguageChangeObserver(Vantorin::Localization::ILanguageChangeObserver*) override {}
-    ::Engine::Event<LanguagePtr>& LanguageChanged() override { return languageChanged; }
+    ::Engine::Event<LanguagePtr>& LanguageChanged() override { return languageChanged_; }
 
 protected:
     void InitializeService() override {}
     void DeinitializeService() override {}
 
 private:
-    ::Engine::Event<LanguagePtr> languageChanged;
+    ::Engine::Event<LanguagePtr> languageChanged_;
 };
 
 class FakeData : public Vantorin::CoreService, public virtual Vantorin::Data::IDataService {
@@ -130,12 +130,12 @@ protected:
     }
     void TearDown() override { Core::ResetForTests(); }
     void WithLocalization() {
-        localization->log = &log;
-        Core::SetServices({localization});
+        localization_->log = &log_;
+        Core::SetServices({localization_});
     }
 
-    std::shared_ptr<FakeLocalization> localization = std::make_shared<FakeLocalization>();
-    LogCapture log;
+    std::shared_ptr<FakeLocalization> localization_ = std::make_shared<FakeLocalization>();
+    LogCapture log_;
 };
 
 TEST_F(LocalizedTextTest, WithoutServiceTheKeyIsShownAndTheFirstReadComputesIt) {
@@ -167,7 +167,7 @@ TEST_F(LocalizedTextTest, WithServiceKeysTranslateAndParametersFormatIn) {
     raw.SetLocalizedStringParameter(1, "b");
     raw.EndBatchEdit();
     EXPECT_EQ(raw.Value(), "<b>/a");
-    EXPECT_TRUE(log.messages(LogType::Error).empty());
+    EXPECT_TRUE(log_.messages(LogType::Error).empty());
 }
 
 TEST_F(LocalizedTextTest, AFormatErrorKeepsTheRawTextAndIsLogged) {
@@ -176,14 +176,14 @@ TEST_F(LocalizedTextTest, AFormatErrorKeepsTheRawTextAndIsLogged) {
     raw.SetRawStringParameter(0, "one");
     EXPECT_EQ(raw.Value(), "{0} and {1}");
     EXPECT_THAT(
-        log.messages(LogType::Error),
+        log_.messages(LogType::Error),
         ElementsAre("Incorrect parameters count (1) in LocalizedText using localized string key \"\". FormatException "
                     "message: Index (zero based) must be greater than or equal to zero and less than the size of the "
                     "argument list."));
-    log.Clear();
+    log_.Clear();
     raw.SetRawString("{0");  // malformed
     EXPECT_EQ(raw.Value(), "{0");
-    EXPECT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_EQ(log_.Count(LogType::Error), 1);
 }
 
 TEST_F(LocalizedTextTest, ParametersGrowTheListWithBlankKeyEntries) {
@@ -216,7 +216,7 @@ TEST_F(LocalizedTextTest, ParametersGrowTheListWithBlankKeyEntries) {
         }
     }
     text.SetRawStringParameter(-1, "y");
-    EXPECT_TRUE(log.Contains(LogType::Error, "Exception has not been thrown! Index has to be greater than 0"));
+    EXPECT_TRUE(log_.Contains(LogType::Error, "Exception has not been thrown! Index has to be greater than 0"));
     EXPECT_EQ(list.size(), 4u);
 }
 
@@ -254,15 +254,15 @@ TEST_F(LocalizedTextTest, BatchesRecomputeOnceAtTheOutermostEnd) {
 TEST_F(LocalizedTextTest, MissingTextsWarnAndBecomeEmpty) {
     LocalizedText text("k");
     text.SetLocalizedStringKey(std::nullopt);
-    EXPECT_EQ(log.Count(LogType::Warning), 1);
-    EXPECT_TRUE(log.Contains(LogType::Warning, "Setting null reference as a key. Make sure this was intended!"));
+    EXPECT_EQ(log_.Count(LogType::Warning), 1);
+    EXPECT_TRUE(log_.Contains(LogType::Warning, "Setting null reference as a key. Make sure this was intended!"));
     EXPECT_EQ(text.localizedEntry->localizedStringKey, "");
     text.SetRawString(std::nullopt);
-    EXPECT_TRUE(log.Contains(LogType::Warning, "Setting null reference as a text. Make sure this was intended!"));
+    EXPECT_TRUE(log_.Contains(LogType::Warning, "Setting null reference as a text. Make sure this was intended!"));
     EXPECT_EQ(text.Value(), "");
     text.SetRawStringParameter(0, std::nullopt);  // parameters keep what they are given
     EXPECT_FALSE((*text.localizedTextParams)[0]->rawString.has_value());
-    EXPECT_EQ(log.Count(LogType::Warning), 2);
+    EXPECT_EQ(log_.Count(LogType::Warning), 2);
 }
 
 // ---- commands ----
@@ -275,21 +275,21 @@ TEST_F(LocalizedTextTest, LanguageCommandsSwitchThroughTheServiceAndOnlyWarnWith
 
     Vantorin::Localization::LocalizationCommands::SetActiveLanguage(&param);
     Vantorin::Localization::LocalizationCommands::SetActiveLanguage(nullptr);
-    EXPECT_EQ(log.Count(LogType::Warning), 2);
+    EXPECT_EQ(log_.Count(LogType::Warning), 2);
     WithLocalization();
     Vantorin::Localization::LocalizationCommands::SetActiveLanguage(nullptr);
-    EXPECT_EQ(log.Count(LogType::Warning), 3);
+    EXPECT_EQ(log_.Count(LogType::Warning), 3);
     Vantorin::Localization::LocalizationCommands::SetActiveLanguage(&param);
-    EXPECT_FALSE(localization->warnedBeforeSwitch);
+    EXPECT_FALSE(localization_->warnedBeforeSwitch);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Vantorin::Localization::LocaleCommands::SetActiveLanguage(&param);
 #pragma GCC diagnostic pop
-    EXPECT_TRUE(localization->warnedBeforeSwitch);
-    EXPECT_TRUE(log.Contains(
+    EXPECT_TRUE(localization_->warnedBeforeSwitch);
+    EXPECT_TRUE(log_.Contains(
         LogType::Warning,
         "LocaleCommands is obsolete and will be removed in the future. Use LocalizationCommands instead."));
-    EXPECT_THAT(localization->switched, ElementsAre("German", "German"));
+    EXPECT_THAT(localization_->switched, ElementsAre("German", "German"));
 }
 
 TEST_F(LocalizedTextTest, LogAndDataCommands) {
@@ -297,10 +297,10 @@ TEST_F(LocalizedTextTest, LogAndDataCommands) {
     Vantorin::LogEvents::Warning("x");
     Vantorin::LogEvents::Info("i");
     Vantorin::LogEvents::Error("e");
-    EXPECT_THAT(log.messages(LogType::Warning), ElementsAre("x"));
-    EXPECT_THAT(log.messages(LogType::Log), ElementsAre("i"));
-    EXPECT_THAT(log.messages(LogType::Error), ElementsAre("e"));
-    log.Clear();
+    EXPECT_THAT(log_.messages(LogType::Warning), ElementsAre("x"));
+    EXPECT_THAT(log_.messages(LogType::Log), ElementsAre("i"));
+    EXPECT_THAT(log_.messages(LogType::Error), ElementsAre("e"));
+    log_.Clear();
 
     auto& holder = ::Engine::SceneObject::Create("Data");
     auto& text = holder.AddComponent<Vantorin::SetStringPropertyParam>();
@@ -312,8 +312,8 @@ TEST_F(LocalizedTextTest, LogAndDataCommands) {
     Vantorin::Data::DataCommands::SetStringProperty(&text);
     Vantorin::Data::DataCommands::SetBoolProperty(&flag);
     Vantorin::Data::DataCommands::SetBoolProperty(nullptr);
-    EXPECT_EQ(log.Count(LogType::Warning), 3);
-    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log_.Count(LogType::Warning), 3);
+    EXPECT_EQ(log_.lines().size(), 3u);
 
     auto data = std::make_shared<FakeData>();
     data->texts["name"] = std::make_shared<Vantorin::SmartProperty<std::string>>("");
@@ -350,7 +350,7 @@ TEST_F(LocalizedTextTest, SceneBindingsCallTheMarkedCommandsByName) {
     auto data = std::make_shared<FakeData>();
     data->texts["nick"] = std::make_shared<Vantorin::SmartProperty<std::string>>("");
     WithLocalization();
-    Core::SetServices({localization, data});
+    Core::SetServices({localization_, data});
     const auto result = ::Engine::SceneLoader::LoadText(R"({"objects": [
       {"name": "Params", "components": [
         {"type": "Vantorin.Localization.LanguageParam", "id": "lang", "fields": {"language": "French"}},
@@ -366,11 +366,11 @@ TEST_F(LocalizedTextTest, SceneBindingsCallTheMarkedCommandsByName) {
       }}]}
     ]})",
                                                         "scenes/Commands.json", host.scene());
-    EXPECT_TRUE(log.Contains("unknown command 'Vantorin.Nothing'")) << log.Text();
-    log.Clear();
+    EXPECT_TRUE(log_.Contains("unknown command 'Vantorin.Nothing'")) << log_.Text();
+    log_.Clear();
     ::Engine::SceneObject::Find("Button")->GetComponent<Trigger>()->onUse.Invoke();
-    EXPECT_THAT(log.messages(LogType::Warning), ElementsAre("pressed"));
-    EXPECT_THAT(localization->switched, ElementsAre("French"));
+    EXPECT_THAT(log_.messages(LogType::Warning), ElementsAre("pressed"));
+    EXPECT_THAT(localization_->switched, ElementsAre("French"));
     EXPECT_EQ(data->texts["nick"]->Value(), "Bo");
 
     // Localized texts read from scene data, under their current and their former field names.

@@ -76,11 +76,11 @@ std::vector<std::string> CallSite::QualifiedNameParts(std::string_view signature
 std::vector<std::string> CallSite::Categories() const {
     std::string namespacePart;
     std::string typeAndMethod;
-    if (isExplicit) {
-        namespacePart = std::string(namespaceName);
-        typeAndMethod = Join({std::string(className), std::string(methodName)}, 0, 2);
-    } else if (functionName) {
-        const auto parts = QualifiedNameParts(functionName);
+    if (isExplicit_) {
+        namespacePart = std::string(namespaceName_);
+        typeAndMethod = Join({std::string(className_), std::string(methodName_)}, 0, 2);
+    } else if (functionName_) {
+        const auto parts = QualifiedNameParts(functionName_);
         if (parts.empty()) return {};
         // C++ does not tell a namespace from a class: the last two parts are class and method, a
         // function directly in a namespace counts as a method of that namespace.
@@ -94,9 +94,9 @@ std::vector<std::string> CallSite::Categories() const {
 }
 
 const std::vector<std::string>* LogCategories::Get(bool autogenerate) {
-    if (!categories && autogenerate && site.IsKnown()) categories = site.Categories();
-    if (!categories || categories->empty()) return nullptr;
-    return &*categories;
+    if (!categories_ && autogenerate && site_.IsKnown()) categories_ = site_.Categories();
+    if (!categories_ || categories_->empty()) return nullptr;
+    return &*categories_;
 }
 
 }  // namespace Vantorin::FilteredLogger

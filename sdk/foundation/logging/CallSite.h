@@ -14,11 +14,11 @@ namespace Vantorin::FilteredLogger {
 class CallSite {
 public:
     CallSite() = default;
-    CallSite(std::source_location where) : functionName(where.function_name()) {}  // NOLINT: implicit by design
+    CallSite(std::source_location where) : functionName_(where.function_name()) {}  // NOLINT: implicit by design
     CallSite(std::string_view namespaceName, std::string_view className, std::string_view methodName)
-        : namespaceName(namespaceName), className(className), methodName(methodName), isExplicit(true) {}
+        : namespaceName_(namespaceName), className_(className), methodName_(methodName), isExplicit_(true) {}
 
-    bool IsKnown() const { return isExplicit || (functionName && *functionName); }
+    bool IsKnown() const { return isExplicit_ || (functionName_ && *functionName_); }
 
     // "A.B.C.M" gives A, A.B, A.B.C and A.B.C.M; without a namespace only "C.M".
     std::vector<std::string> Categories() const;
@@ -29,11 +29,11 @@ public:
     static std::vector<std::string> QualifiedNameParts(std::string_view signature);
 
 private:
-    const char* functionName = nullptr;
-    std::string_view namespaceName;
-    std::string_view className;
-    std::string_view methodName;
-    bool isExplicit = false;
+    const char* functionName_ = nullptr;
+    std::string_view namespaceName_;
+    std::string_view className_;
+    std::string_view methodName_;
+    bool isExplicit_ = false;
 };
 
 // The categories argument of one log call: given by the caller, or derived from its call site the
@@ -41,15 +41,15 @@ private:
 class LogCategories {
 public:
     LogCategories() = default;
-    explicit LogCategories(const CallSite& site) : site(site) {}
-    explicit LogCategories(std::vector<std::string> given) : categories(std::move(given)) {}
+    explicit LogCategories(const CallSite& site) : site_(site) {}
+    explicit LogCategories(std::vector<std::string> given) : categories_(std::move(given)) {}
 
     // Null when the call has none: none given, and none derived (autogeneration off or nothing known).
     const std::vector<std::string>* Get(bool autogenerate);
 
 private:
-    CallSite site;
-    std::optional<std::vector<std::string>> categories;
+    CallSite site_;
+    std::optional<std::vector<std::string>> categories_;
 };
 
 }  // namespace Vantorin::FilteredLogger

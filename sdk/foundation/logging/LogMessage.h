@@ -18,20 +18,20 @@ public:
     template <class S>
     requires std::convertible_to<const S&, std::string_view> LogMessage(
         const S& text, CallSite site = std::source_location::current())  // NOLINT: implicit by design
-        : text(text), site(site) {}
+        : text_(text), site_(site) {}
 
     template <class F>
     requires(!std::convertible_to<const F&, std::string_view> &&
              std::is_invocable_r_v<std::string, std::remove_reference_t<F>&>)
         LogMessage(F&& builder, CallSite site = std::source_location::current())  // NOLINT: implicit by design
-        : builder(const_cast<void*>(static_cast<const void*>(std::addressof(builder)))),
-          invoke(&Invoke<std::remove_reference_t<F>>),
-          site(site) {}
+        : builder_(const_cast<void*>(static_cast<const void*>(std::addressof(builder)))),
+          invoke_(&Invoke<std::remove_reference_t<F>>),
+          site_(site) {}
 
-    bool IsBuilder() const { return invoke != nullptr; }
+    bool IsBuilder() const { return invoke_ != nullptr; }
     // Runs the builder each time it is asked.
-    std::string Text() const { return invoke ? invoke(builder) : std::string(text); }
-    const CallSite& Site() const { return site; }
+    std::string Text() const { return invoke_ ? invoke_(builder_) : std::string(text_); }
+    const CallSite& Site() const { return site_; }
 
 private:
     template <class F>
@@ -39,10 +39,10 @@ private:
         return std::invoke(*static_cast<F*>(function));
     }
 
-    std::string_view text;
-    void* builder = nullptr;
-    std::string (*invoke)(void*) = nullptr;
-    CallSite site;
+    std::string_view text_;
+    void* builder_ = nullptr;
+    std::string (*invoke_)(void*) = nullptr;
+    CallSite site_;
 };
 
 // The format of a format call and its call site.
@@ -51,14 +51,14 @@ public:
     template <class S>
     requires std::convertible_to<const S&, std::string_view> FormatText(
         const S& format, CallSite site = std::source_location::current())  // NOLINT: implicit by design
-        : format(format), site(site) {}
+        : format_(format), site_(site) {}
 
-    std::string_view Format() const { return format; }
-    const CallSite& Site() const { return site; }
+    std::string_view Format() const { return format_; }
+    const CallSite& Site() const { return site_; }
 
 private:
-    std::string_view format;
-    CallSite site;
+    std::string_view format_;
+    CallSite site_;
 };
 
 }  // namespace Vantorin::FilteredLogger

@@ -29,11 +29,11 @@ Logger::Logger(std::vector<LoaderPointer> loaders) { Initialize(std::move(loader
 Logger::~Logger() = default;
 
 void Logger::Initialize(std::vector<LoaderPointer> loaders) {
-    state = std::make_shared<State>();
-    initializer = std::make_unique<LoggerOutputInitializer>(*this, std::move(loaders));
-    initializer->LoadOutputsConfigs();
+    state_ = std::make_shared<State>();
+    initializer_ = std::make_unique<LoggerOutputInitializer>(*this, std::move(loaders));
+    initializer_->LoadOutputsConfigs();
 
-    std::lock_guard change(changeMutex);
+    std::lock_guard change(changeMutex_);
     const auto current = Snapshot();
     for (const auto& configuration : current->configurations) {
         if (dynamic_cast<const BuiltInOutputConfig*>(configuration->config.get())) {
@@ -51,11 +51,11 @@ void Logger::Initialize(std::vector<LoaderPointer> loaders) {
     }
 }
 
-const std::vector<Logger::LoaderPointer>& Logger::Loaders() const { return initializer->Loaders(); }
+const std::vector<Logger::LoaderPointer>& Logger::Loaders() const { return initializer_->Loaders(); }
 
 std::shared_ptr<const Logger::State> Logger::Snapshot() const {
-    std::lock_guard lock(snapshotMutex);
-    return state;
+    std::lock_guard lock(snapshotMutex_);
+    return state_;
 }
 
 void Logger::Publish(std::vector<ConfigurationPointer> configurations, bool updateDefault) {
@@ -68,8 +68,8 @@ void Logger::Publish(std::vector<ConfigurationPointer> configurations, bool upda
     } else {
         next->defaultConfiguration = Snapshot()->defaultConfiguration;
     }
-    std::lock_guard lock(snapshotMutex);
-    state = std::move(next);
+    std::lock_guard lock(snapshotMutex_);
+    state_ = std::move(next);
 }
 
 void Logger::LogOwnWarning(const LogMessage& message) {
@@ -148,7 +148,7 @@ Logger::ConfigurationPointer Logger::ProcessConfig(const std::shared_ptr<ILogger
 
 void Logger::AddConfig(const std::shared_ptr<ILoggerOutputConfig>& config, CallSite caller) {
     if (!config) return;
-    std::lock_guard change(changeMutex);
+    std::lock_guard change(changeMutex_);
     auto processed = ProcessConfig(config, caller);
     if (!processed) return;
     auto configurations = Snapshot()->configurations;
@@ -160,7 +160,7 @@ void Logger::AddConfig(const std::shared_ptr<ILoggerOutputConfig>& config, CallS
 
 void Logger::RemoveConfig(const std::shared_ptr<ILoggerOutputConfig>& config) {
     if (!config) return;
-    std::lock_guard change(changeMutex);
+    std::lock_guard change(changeMutex_);
     auto configurations = Snapshot()->configurations;
     const auto found =
         std::find_if(configurations.begin(), configurations.end(), [&](const auto& c) { return c->config == config; });
@@ -238,8 +238,8 @@ LoggerOutputInitializer::LoggerOutputInitializer(Logger& logger, std::vector<Log
     : logger(logger), loaders(std::move(loaders)) {}
 
 LoggerOutputInitializer::~LoggerOutputInitializer() {
-    for (std::size_t i = 0; i < tokens.size() && i < loaders.size(); ++i)
-        loaders[i]->RemoveLoggerOutputConfigChangedFrom(tokens[i]);
+    for (std::size_t i = 0; i < tokens_.size() && i < loaders.size(); ++i)
+        loaders[i]->RemoveLoggerOutputConfigChangedFrom(tokens_[i]);
 }
 
 std::vector<Logger::LoaderPointer> LoggerOutputInitializer::GetOutputLoaders() {
@@ -260,9 +260,10 @@ std::vector<Logger::LoaderPointer> LoggerOutputInitializer::GetOutputLoaders() {
 void LoggerOutputInitializer::LoadOutputsConfigs() {
     bool autogenerate = loaders.empty();
     for (const auto& loader : loaders) {
-        tokens.push_back(loader->AddLoggerOutputConfigChangedFrom([this](const auto& newConfig, const auto& oldConfig) {
-            OutputLoaderOnLoggerOutputConfigChangedFrom(newConfig, oldConfig);
-        }));
+        tokens_.push_back(
+            loader->AddLoggerOutputConfigChangedFrom([this](const auto& newConfig, const auto& oldConfig) {
+                OutputLoaderOnLoggerOutputConfigChangedFrom(newConfig, oldConfig);
+            }));
         try {
             if (auto config = loader->Load()) {
                 logger.AddConfig(std::move(config));

@@ -78,12 +78,12 @@ private:
     void Route(std::uint32_t priority, Severity severity, LogCategories& categories, const Write& write);
     void LogOwnWarning(const LogMessage& message);
 
-    mutable std::mutex snapshotMutex;
-    std::shared_ptr<const State> state;
-    std::recursive_mutex changeMutex;  // serialises configuration changes
+    mutable std::mutex snapshotMutex_;
+    std::shared_ptr<const State> state_;
+    std::recursive_mutex changeMutex_;  // serialises configuration changes
     ConfigurationPointer builtInOutputConfiguration;
     std::atomic<bool> autogenerateCategories{true};
-    std::unique_ptr<LoggerOutputInitializer> initializer;
+    std::unique_ptr<LoggerOutputInitializer> initializer_;
 };
 
 // Finds the loaders, adds what they load and follows their change events.
@@ -105,7 +105,7 @@ private:
 
     Logger& logger;
     const std::vector<Logger::LoaderPointer> loaders;
-    std::vector<ILoggerOutputConfigLoader::Token> tokens;
+    std::vector<ILoggerOutputConfigLoader::Token> tokens_;
 };
 
 }  // namespace Vantorin::FilteredLogger

@@ -60,12 +60,12 @@ void BuildFilterSettings::SetOutputProviderType(const ::Engine::TypeInfo* type) 
 
 std::optional<std::vector<CategoryConfig>> LoggerConfiguratorConfigNode::Categories() const {
     std::lock_guard lock(CategoriesMutex());
-    if (!allCategoriesReady) {
+    if (!allCategoriesReady_) {
         allCategories = predefinedCategories.categories;
         allCategories.insert(allCategories.end(), customCategories.begin(), customCategories.end());
         for (const auto& group : groupedCategories)
             allCategories.insert(allCategories.end(), group.categories.begin(), group.categories.end());
-        allCategoriesReady = true;
+        allCategoriesReady_ = true;
     }
     return allCategories;
 }
@@ -93,9 +93,9 @@ struct LoggerConfiguratorOutputLoader::Listeners {
     }
 };
 
-LoggerConfiguratorOutputLoader::LoggerConfiguratorOutputLoader() : listeners(std::make_shared<Listeners>()) {}
+LoggerConfiguratorOutputLoader::LoggerConfiguratorOutputLoader() : listeners_(std::make_shared<Listeners>()) {}
 
-LoggerConfiguratorOutputLoader::~LoggerConfiguratorOutputLoader() { listeners->Unwatch(); }
+LoggerConfiguratorOutputLoader::~LoggerConfiguratorOutputLoader() { listeners_->Unwatch(); }
 
 std::shared_ptr<LoggerConfiguratorConfigNode> LoggerConfiguratorOutputLoader::configNode() {
     auto& state = TheLoaderState();
@@ -105,15 +105,15 @@ std::shared_ptr<LoggerConfiguratorConfigNode> LoggerConfiguratorOutputLoader::co
 
 FilteredLogger::ILoggerOutputConfigLoader::Token LoggerConfiguratorOutputLoader::AddLoggerOutputConfigChangedFrom(
     ChangedHandler handler) {
-    std::lock_guard lock(listeners->mutex);
-    const Token token = listeners->nextToken++;
-    listeners->handlers.emplace(token, std::move(handler));
+    std::lock_guard lock(listeners_->mutex);
+    const Token token = listeners_->nextToken++;
+    listeners_->handlers.emplace(token, std::move(handler));
     return token;
 }
 
 void LoggerConfiguratorOutputLoader::RemoveLoggerOutputConfigChangedFrom(Token token) {
-    std::lock_guard lock(listeners->mutex);
-    listeners->handlers.erase(token);
+    std::lock_guard lock(listeners_->mutex);
+    listeners_->handlers.erase(token);
 }
 
 bool LoggerConfiguratorOutputLoader::AutogenerateCategories() const {
@@ -124,7 +124,7 @@ bool LoggerConfiguratorOutputLoader::AutogenerateCategories() const {
 FilteredLogger::ILoggerOutputConfigLoader::ConfigPointer LoggerConfiguratorOutputLoader::Load() {
     // Inside the editor the built-in output stays; this app never runs there.
     if (::Engine::Application::isEditor()) return nullptr;
-    listeners->Unwatch();
+    listeners_->Unwatch();
     // No configuration shipped: nothing to configure, and nothing to report twice while the logger is made.
     using ::Engine::Storage::Resources;
     if (!Resources::Exists("Core/config") && !Resources::Exists("Core/compressed_config")) return nullptr;
@@ -140,9 +140,9 @@ FilteredLogger::ILoggerOutputConfigLoader::ConfigPointer LoggerConfiguratorOutpu
         std::lock_guard lock(state.mutex);
         state.node = node;
     }
-    std::weak_ptr<Listeners> weak = listeners;
-    listeners->watched = node;
-    listeners->subscription = node->UpdatedExternally.Add([weak] {
+    std::weak_ptr<Listeners> weak = listeners_;
+    listeners_->watched = node;
+    listeners_->subscription = node->UpdatedExternally.Add([weak] {
         if (auto alive = weak.lock()) alive->Raise();
     });
     return node;

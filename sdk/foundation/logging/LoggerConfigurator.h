@@ -74,7 +74,7 @@ public:
     bool DisableBuiltInOutput() const override { return true; }
 
 private:
-    mutable bool allCategoriesReady = false;
+    mutable bool allCategoriesReady_ = false;
     mutable std::vector<CategoryConfig> allCategories;
 };
 
@@ -121,7 +121,7 @@ public:
 
 private:
     struct Listeners;
-    std::shared_ptr<Listeners> listeners;
+    std::shared_ptr<Listeners> listeners_;
 };
 
 class LoggerConfiguratorService : public AsyncCoreService, public virtual ILoggerConfiguratorService {

@@ -30,15 +30,16 @@ struct Line {
 class ConsoleCapture {
 public:
     ConsoleCapture() {
-        previous = Engine::Debug::SetSink([this](Engine::LogType type, const std::string& text, const Engine::Object*) {
-            std::lock_guard lock(mutex);
-            lines.push_back({type, text});
-        });
+        previous_ =
+            Engine::Debug::SetSink([this](Engine::LogType type, const std::string& text, const Engine::Object*) {
+                std::lock_guard lock(mutex_);
+                lines_.push_back({type, text});
+            });
     }
-    ~ConsoleCapture() { Engine::Debug::SetSink(previous); }
+    ~ConsoleCapture() { Engine::Debug::SetSink(previous_); }
     std::vector<Line> Lines() {
-        std::lock_guard lock(mutex);
-        return lines;
+        std::lock_guard lock(mutex_);
+        return lines_;
     }
     std::vector<std::string> Texts() {
         std::vector<std::string> texts;
@@ -47,9 +48,9 @@ public:
     }
 
 private:
-    std::mutex mutex;
-    std::vector<Line> lines;
-    Engine::Debug::Sink previous;
+    std::mutex mutex_;
+    std::vector<Line> lines_;
+    Engine::Debug::Sink previous_;
 };
 
 // Outputs record into a shared list per class so tests can read what the logger's own instances wrote.

@@ -11,7 +11,7 @@ Engine::FormatArg FormatArg::AsRuntimeArg() const {
             else
                 return Engine::FormatArg(held);
         },
-        value);
+        value_);
 }
 
 std::string FormatArg::ToString(std::string_view format) const {

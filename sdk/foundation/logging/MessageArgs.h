@@ -23,23 +23,23 @@ class FormatArg {
 public:
     FormatArg() = default;
     FormatArg(std::nullptr_t) {}
-    FormatArg(bool value) : value(value) {}
-    FormatArg(char value) : value(std::string(1, value)) {}
+    FormatArg(bool value) : value_(value) {}
+    FormatArg(char value) : value_(std::string(1, value)) {}
     template <class I>
     requires(std::integral<I> && !std::same_as<I, bool> && !std::same_as<I, char>) FormatArg(I number) {
         if constexpr (std::is_signed_v<I>)
-            value = static_cast<long long>(number);
+            value_ = static_cast<long long>(number);
         else
-            value = static_cast<unsigned long long>(number);
+            value_ = static_cast<unsigned long long>(number);
     }
-    FormatArg(float value) : value(value) {}
-    FormatArg(double value) : value(value) {}
-    FormatArg(const char* text) : value(text ? std::string(text) : std::string()) {}
-    FormatArg(std::string_view text) : value(std::string(text)) {}
-    FormatArg(std::string text) : value(std::move(text)) {}
+    FormatArg(float value) : value_(value) {}
+    FormatArg(double value) : value_(value) {}
+    FormatArg(const char* text) : value_(text ? std::string(text) : std::string()) {}
+    FormatArg(std::string_view text) : value_(std::string(text)) {}
+    FormatArg(std::string text) : value_(std::move(text)) {}
     template <class T>
     requires(HasToString<T> && !std::convertible_to<const T&, std::string_view>) FormatArg(const T& object)
-        : value(std::string(object.ToString())) {}
+        : value_(std::string(object.ToString())) {}
 
     // The value written with a format item's format string ("F2", "0.##"; empty for the default).
     std::string ToString(std::string_view format = {}) const;
@@ -47,7 +47,7 @@ public:
     ::Engine::FormatArg AsRuntimeArg() const;
 
 private:
-    std::variant<std::monostate, bool, long long, unsigned long long, float, double, std::string> value;
+    std::variant<std::monostate, bool, long long, unsigned long long, float, double, std::string> value_;
 };
 
 // A format and its arguments, packed by the format calls so the text is only built for outputs that

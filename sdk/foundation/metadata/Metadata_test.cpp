@@ -48,8 +48,8 @@ class MetadataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterFoundationTypes();
-        shipped = ::Engine::Storage::Resources::Root();
-        ::Engine::Storage::Resources::SetRoot(resources.path());
+        shipped_ = ::Engine::Storage::Resources::Root();
+        ::Engine::Storage::Resources::SetRoot(resources_.path());
         // The process's logger is made now, from no configuration, so the sections written below
         // stay with the loggers the tests make.
         (void)Log::IsCreated();
@@ -74,16 +74,16 @@ protected:
         const bool empty = text.find_first_not_of(" \n\t", open + 1) == text.find('}', open);
         text.insert(open + 1,
                     std::string(R"("servicesFacade": {"initializeCoreAutomatically": "false"})") + (empty ? "" : ","));
-        resources.Write("Core/config.json", text);
+        resources_.Write("Core/config.json", text);
         ConfigTools::ResetConfigCache();
         Core::ResetForTests();
     }
-    std::filesystem::path ShippedData() const { return shipped; }
+    std::filesystem::path ShippedData() const { return shipped_; }
 
-    TestHost host;
-    std::filesystem::path shipped;
-    TempFolder resources{"sdk-metadata"};
-    LogCapture log;
+    TestHost host_;
+    std::filesystem::path shipped_;
+    TempFolder resources_{"sdk-metadata"};
+    LogCapture log_;
 };
 
 // ---- Application metadata and system locale ----
@@ -222,9 +222,9 @@ TEST_F(MetadataTest, PlatformIsReadFromTheBuildResource) {
     EXPECT_EQ(Platform::Current(), Platform::MissingPlatformFile);
     EXPECT_EQ(Platform::CurrentPlatformName(), "Unknown");
     // Still missing: every read looks again, and finds it once it is there.
-    resources.Write("Core/BuildDefines/platformInfo.txt", "abc");
+    resources_.Write("Core/BuildDefines/platformInfo.txt", "abc");
     EXPECT_EQ(Platform::Current(), Platform::Unknown);
-    resources.Write("Core/BuildDefines/platformInfo.txt", "12");
+    resources_.Write("Core/BuildDefines/platformInfo.txt", "12");
     EXPECT_EQ(Platform::ReadPlatformFile(), 12);
 
     Platform::ResetForTests();
@@ -269,7 +269,7 @@ TEST_F(MetadataTest, OperationWaitReportsProgressAndEndsWhenDone) {
 
     AsyncOperationYieldInstruction none{AsyncOperation()};
     EXPECT_FALSE(none.keepWaiting());
-    EXPECT_EQ(log.messages(::Engine::LogType::Error),
+    EXPECT_EQ(log_.messages(::Engine::LogType::Error),
               (std::vector<std::string>{
                   "AsyncOperation that is assigned in the constructor is null. This is not supported.",
                   "AsyncOperation has to be set in the constructor of the AsyncOperationYieldInstruction."}));
@@ -277,7 +277,7 @@ TEST_F(MetadataTest, OperationWaitReportsProgressAndEndsWhenDone) {
 
 TEST_F(MetadataTest, SceneWaitsEndWhenTheSceneHasLoadedOrGone) {
     ::Engine::SceneManager::RegisterScene("Extra", [](::Engine::Scene& scene) { scene.CreateSceneObject("X"); });
-    host.Step();
+    host_.Step();
     bool loaded = false;
     bool unloaded = false;
     auto run = [](bool* loadedFlag, bool* unloadedFlag) -> ::Engine::Task<> {
@@ -287,7 +287,7 @@ TEST_F(MetadataTest, SceneWaitsEndWhenTheSceneHasLoadedOrGone) {
         *unloadedFlag = ::Engine::SceneManager::GetSceneByName("Extra") == nullptr;
     };
     auto task = run(&loaded, &unloaded);
-    EXPECT_TRUE(host.StepUntil([&] { return unloaded; }, 20));
+    EXPECT_TRUE(host_.StepUntil([&] { return unloaded; }, 20));
     EXPECT_TRUE(loaded);
 }
 
@@ -305,10 +305,10 @@ TEST_F(MetadataTest, TextsFallBackToTheDefaultFontAtTheFirstMissingGlyph) {
     EXPECT_EQ(FontUtility::ValidateText(source, "Don\u2019t stop"), source);
     EXPECT_EQ(FontUtility::ValidateText(source, "tab\tline\nreturn\r\x7f\u00a0"), source);
     EXPECT_EQ(FontUtility::ValidateText(source, "emoji \U0001F600 skipped"), source);
-    EXPECT_TRUE(log.messages(::Engine::LogType::Warning).empty());
+    EXPECT_TRUE(log_.messages(::Engine::LogType::Warning).empty());
     // A character the font lacks (a CJK ideograph).
     EXPECT_EQ(FontUtility::ValidateText(source, "ab\u4e00c"), defaultFont);
-    EXPECT_EQ(log.messages(::Engine::LogType::Warning),
+    EXPECT_EQ(log_.messages(::Engine::LogType::Warning),
               std::vector<std::string>{"Unsupported character \u4e00 (19968) in text \"ab\u4e00c\""});
     for (char32_t always : {U'\t', U'\n', U'\r', char32_t(0x7F), char32_t(0xA0), char32_t(0x2019)})
         EXPECT_TRUE(FontUtility::FontHasCharacter(*source, always));
@@ -463,10 +463,10 @@ TEST_F(MetadataTest, SchemaDescribesEveryFieldKindOfANode) {
     EXPECT_EQ(
         schema->GetFieldDefinition("label", ::Engine::TypeRegistry::Instance().Of<SchemaInner>())->possibleTypesId,
         std::vector<std::string>{"string"});
-    EXPECT_TRUE(log.messages().empty());
+    EXPECT_TRUE(log_.messages().empty());
 
     generator.Generate(::Engine::TypeRegistry::Instance().Of<SchemaOdd>());
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "UNKNOWN TYPE"));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Error, "UNKNOWN TYPE"));
 }
 
 TEST_F(MetadataTest, SchemaAttributesNameTheirKeywordAndWhereTheyMayStand) {
@@ -520,12 +520,12 @@ TEST_F(MetadataTest, AMissingModuleListIsReportedOnceAndStaysEmpty) {
     const auto* second = &CoreModuleInfo::Modules();
     EXPECT_EQ(first, second);
     EXPECT_TRUE(first->empty());
-    EXPECT_EQ(log.Count("[CoreModuleInfo] Could not load resource Core/CoreModuleVersions"), 1);
+    EXPECT_EQ(log_.Count("[CoreModuleInfo] Could not load resource Core/CoreModuleVersions"), 1);
     EXPECT_FALSE(CoreModuleInfo::HasKey("com.vantorin.core"));
 }
 
 TEST_F(MetadataTest, ModulesKeepTheirOrderAndSortByDisplayName) {
-    resources.Write("Core/CoreModuleVersions.json", R"([
+    resources_.Write("Core/CoreModuleVersions.json", R"([
         {"id": "b", "version": "1.0", "displayName": "Zeta", "subscriptionStream": "public"},
         {"id": "a", "version": "2.0", "displayName": "alpha", "subscriptionStream": "public"},
         {"id": "c", "version": "3.0", "displayName": "Zeta", "subscriptionStream": "beta"},
@@ -539,8 +539,8 @@ TEST_F(MetadataTest, ModulesKeepTheirOrderAndSortByDisplayName) {
 
     // A repeated id is the caller's error; the entries before it stay.
     CoreModuleInfo::ResetForTests();
-    resources.Write("Core/CoreModuleVersions.json",
-                    R"([{"id": "x", "version": "1.0"}, {"id": "x", "version": "2.0"}])");
+    resources_.Write("Core/CoreModuleVersions.json",
+                     R"([{"id": "x", "version": "1.0"}, {"id": "x", "version": "2.0"}])");
     EXPECT_THROW(CoreModuleInfo::Modules(), std::invalid_argument);
     EXPECT_EQ(CoreModuleInfo::Modules().size(), 1u);
 }
@@ -577,7 +577,7 @@ TEST_F(MetadataTest, BuildInfoDefaultsAndWhatTheBuildToolingWrites) {
     node.dateTimeText = "not a date";
     node.Init();
     EXPECT_EQ(node.DateTime, ::Engine::DateTime::MinValue());
-    EXPECT_EQ(log.Count(::Engine::LogType::Warning), 1);
+    EXPECT_EQ(log_.Count(::Engine::LogType::Warning), 1);
 }
 
 TEST_F(MetadataTest, ShippedBuildInfoIsRead) {
@@ -616,10 +616,10 @@ TEST_F(MetadataTest, ANodeAtItsDefaultsWritesWarningsAndErrorsOnly) {
     EXPECT_EQ(node->devBuildFilterSettings.typeFilter, FilteredLogger::SeverityFilterAll);
     EXPECT_TRUE(node->devBuildFilterSettings.autogenerateCategories);
     EXPECT_EQ(node->predefinedCategories.name, "Predefined Categories");
-    log.Clear();
+    log_.Clear();
     WriteLines(logger);
     // One output only: the built-in one is gone.
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{"warning line", "error line"}));
+    EXPECT_EQ(log_.messages(), (std::vector<std::string>{"warning line", "error line"}));
 }
 
 TEST_F(MetadataTest, CategoriesMergeOnceAndUnknownOutputsAreReported) {
@@ -642,21 +642,21 @@ TEST_F(MetadataTest, CategoriesMergeOnceAndUnknownOutputsAreReported) {
     EXPECT_EQ(node->OutputProviderType(), nullptr);
 
     FilteredLogger::Logger logger(std::vector<FilteredLogger::Logger::LoaderPointer>{loader});
-    EXPECT_EQ(log.Count(::Engine::LogType::Error), 1);
+    EXPECT_EQ(log_.Count(::Engine::LogType::Error), 1);
 }
 
 TEST_F(MetadataTest, ARemotePatchRaisingTheFilterLetsInfoLinesThroughAtOnce) {
     Configure(R"({"logger": {}})");
     auto loader = std::make_shared<LoggerConfiguratorOutputLoader>();
     FilteredLogger::Logger logger(std::vector<FilteredLogger::Logger::LoaderPointer>{loader});
-    log.Clear();
+    log_.Clear();
     WriteLines(logger);
-    EXPECT_FALSE(log.Contains("info line"));
+    EXPECT_FALSE(log_.Contains("info line"));
     ConfigTools::ApplyPatch(R"({"logger": {"releaseBuildFilterSettings": {"typeFilter": 7}}})", false);
     EXPECT_EQ(LoggerConfiguratorOutputLoader::configNode()->TypeFilter(), Severity::All);
-    log.Clear();
+    log_.Clear();
     WriteLines(logger);
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{"info line", "warning line", "error line"}));
+    EXPECT_EQ(log_.messages(), (std::vector<std::string>{"info line", "warning line", "error line"}));
 }
 
 TEST_F(MetadataTest, WithoutItsSectionTheLoaderLeavesTheBuiltInOutput) {

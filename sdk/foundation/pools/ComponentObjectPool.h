@@ -19,13 +19,13 @@ public:
     static constexpr const char* ClassName = "ComponentObjectPool`1";
 
     ComponentObjectPool()
-        : hostObject(::Engine::SceneObject::Create(std::string(ClassName) + "Root")),
-          objectPool(MakeCreator(hostObject), [](Element component) { ::Engine::Object::Destroy(component); }) {}
-    ~ComponentObjectPool() override { ::Engine::Object::Destroy(hostObject); }
+        : hostObject_(::Engine::SceneObject::Create(std::string(ClassName) + "Root")),
+          objectPool(MakeCreator(hostObject_), [](Element component) { ::Engine::Object::Destroy(component); }) {}
+    ~ComponentObjectPool() override { ::Engine::Object::Destroy(hostObject_); }
     ComponentObjectPool(const ComponentObjectPool&) = delete;
     ComponentObjectPool& operator=(const ComponentObjectPool&) = delete;
 
-    const ::Engine::Ref<::Engine::SceneObject>& HostObject() const { return hostObject; }
+    const ::Engine::Ref<::Engine::SceneObject>& HostObject() const { return hostObject_; }
 
     int Count() const override { return objectPool.Count(); }
     int Active() const override { return objectPool.Active(); }
@@ -46,7 +46,7 @@ private:
         };
     }
 
-    ::Engine::Ref<::Engine::SceneObject> hostObject;
+    ::Engine::Ref<::Engine::SceneObject> hostObject_;
     ObjectPool<T> objectPool;
 };
 

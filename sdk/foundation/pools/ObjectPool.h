@@ -44,11 +44,11 @@ class BaseObjectPool : public IObjectPool<T> {
 public:
     using Element = typename IObjectPool<T>::Element;
 
-    int Count() const override { return count; }
+    int Count() const override { return count_; }
     int Active() const override { return Count() - Inactive(); }
     int Inactive() const override { return static_cast<int>(stack.size()); }
-    std::uint32_t MaximumInactiveElements() const override { return maximumInactiveElements; }
-    void SetMaximumInactiveElements(std::uint32_t value) override { maximumInactiveElements = value; }
+    std::uint32_t MaximumInactiveElements() const override { return maximumInactiveElements_; }
+    void SetMaximumInactiveElements(std::uint32_t value) override { maximumInactiveElements_ = value; }
 
     // A stored element the scene destroyed meanwhile is dropped and the next one tried.
     Element Get() override {
@@ -57,13 +57,13 @@ public:
             element = std::move(stack.back());
             stack.pop_back();
             if (element) break;
-            --count;
+            --count_;
         }
         if (!element) {
             element = CreateElement();
             // Nothing made (a template that is gone): nothing to count or hand out.
             if (!element) return element;
-            ++count;
+            ++count_;
         }
         objectsInUse.push_back(element);
         OnObjectTaken(element);
@@ -75,7 +75,7 @@ public:
             Element element = CreateElement();
             if (!element) return;
             stack.push_back(std::move(element));
-            ++count;
+            ++count_;
         }
     }
 
@@ -85,10 +85,10 @@ public:
         const auto inUse = std::find(objectsInUse.begin(), objectsInUse.end(), element);
         if (inUse == objectsInUse.end()) return;
         objectsInUse.erase(inUse);
-        if ((maximumInactiveElements != 0 && stack.size() >= maximumInactiveElements) || !element) {
+        if ((maximumInactiveElements_ != 0 && stack.size() >= maximumInactiveElements_) || !element) {
             OnObjectReturned(element);
             DestroyElement(element);
-            --count;
+            --count_;
             return;
         }
         stack.push_back(element);
@@ -100,7 +100,7 @@ public:
         std::vector<Element> stored;
         stored.swap(stack);
         for (Element& element : stored) DestroyElement(element);
-        count -= static_cast<int>(stored.size());
+        count_ -= static_cast<int>(stored.size());
     }
 
 protected:
@@ -113,8 +113,8 @@ protected:
     std::vector<Element> objectsInUse;
 
 private:
-    int count = 0;
-    std::uint32_t maximumInactiveElements = 0;
+    int count_ = 0;
+    std::uint32_t maximumInactiveElements_ = 0;
 };
 
 // A pool of elements made, destroyed and reset by the given functions.

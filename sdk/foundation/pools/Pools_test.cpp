@@ -156,22 +156,22 @@ protected:
         });
         Engine::ComponentRegistry::Register<PooledThing>("PooledThing",
                                                          [](auto& f) { f.Field("size", &PooledThing::size); });
-        previousRoot = Engine::Storage::Resources::Root();
-        Engine::Storage::Resources::SetRoot(root.path());
+        previousRoot_ = Engine::Storage::Resources::Root();
+        Engine::Storage::Resources::SetRoot(root_.path());
         Engine::Templates::ClearCache();
-        root.Write("templates/Crate.json", R"({"objects": [
+        root_.Write("templates/Crate.json", R"({"objects": [
           {"name": "Crate", "transform": {"scale": [2, 2, 2]},
            "components": [{"type": "PooledThing", "fields": {"size": 3}}]}]})");
         PooledThing::awakes = 0;
     }
     void TearDown() override {
         Engine::Templates::ClearCache();
-        Engine::Storage::Resources::SetRoot(previousRoot);
+        Engine::Storage::Resources::SetRoot(previousRoot_);
     }
 
-    TestHost host;
-    TempFolder root{"tollmere-pools"};
-    std::filesystem::path previousRoot;
+    TestHost host_;
+    TempFolder root_{"tollmere-pools"};
+    std::filesystem::path previousRoot_;
 };
 
 TEST_F(ScenePoolTest, TemplatePoolMakesInstancesAndReplacesOnesTheSceneDestroyed) {
@@ -190,7 +190,7 @@ TEST_F(ScenePoolTest, TemplatePoolMakesInstancesAndReplacesOnesTheSceneDestroyed
 
     pool.Release(first);
     Engine::Object::Destroy(first);
-    host.Step();
+    host_.Step();
     Engine::Ref<Engine::SceneObject> second = pool.Get();
     ASSERT_TRUE(second);
     EXPECT_NE(second.get(), first.get());
@@ -204,7 +204,7 @@ TEST_F(ScenePoolTest, TemplateObjectPoolParentsAndTakesTheTemplatesScale) {
     Engine::SceneObject* prefab = Engine::Templates::Instantiate("Crate");
     ASSERT_NE(prefab, nullptr);
     prefab->transform().SetLocalScale(Engine::Vector3(3, 3, 3));
-    auto& shelf = host.CreateObject("Shelf");
+    auto& shelf = host_.CreateObject("Shelf");
 
     Vantorin::PrefabObjectPool<> scaled(*prefab, &shelf);
     auto instance = scaled.Get();
@@ -271,12 +271,12 @@ TEST_F(ScenePoolTest, ComponentPoolAddsToItsOwnHostObject) {
         pool.SetMaximumInactiveElements(1);
         pool.Release(a);
         pool.Release(b);
-        host.Step();
+        host_.Step();
         EXPECT_EQ(hostObject->GetComponents<PooledThing>().size(), 1u);
         EXPECT_EQ(CountsOf(pool), (Counts{1, 0, 1}));
         EXPECT_EQ(pool.Get(), a);
     }
-    host.Step();
+    host_.Step();
     EXPECT_FALSE(hostObject);
 }
 
@@ -357,7 +357,7 @@ class PerformanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Vantorin::Diagnostics::Performance::Reset();
-        Vantorin::Diagnostics::Performance::SetTickSource([this] { return now; });
+        Vantorin::Diagnostics::Performance::SetTickSource([this] { return now_; });
     }
     void TearDown() override {
         Vantorin::Diagnostics::Performance::SetTickSource(nullptr);
@@ -365,7 +365,7 @@ protected:
         Vantorin::Diagnostics::Performance::Reset();
     }
 
-    std::int64_t now = 5'000'000;
+    std::int64_t now_ = 5'000'000;
 };
 
 TEST_F(PerformanceTest, EndExecutionLogsMillisecondsAndTicks) {
@@ -374,9 +374,9 @@ TEST_F(PerformanceTest, EndExecutionLogsMillisecondsAndTicks) {
         Performance::SetLoggerCreatedCheck([loggerCreated] { return loggerCreated; });
         LogCapture log;
         Performance::StartExecution("k");
-        now += 120'000;
+        now_ += 120'000;
         Performance::EndExecution("k");
-        now += 990'000;  // stopped: no longer counting
+        now_ += 990'000;  // stopped: no longer counting
         EXPECT_EQ(log.Count("Performance: Execution of \"k\" took 12 ms (120000 ticks)"), 1) << loggerCreated;
         EXPECT_EQ(log.lines().size(), 1u) << log.Text();
         EXPECT_EQ(log.lines()[0].type, LogType::Log);
@@ -408,12 +408,12 @@ TEST_F(PerformanceTest, UnknownKeysAreReported) {
 TEST_F(PerformanceTest, RestartingMeasuresAnewAndARunningWatchCounts) {
     using Vantorin::Diagnostics::Performance;
     Performance::StartExecution("k");
-    now += 50'000;
+    now_ += 50'000;
     std::int64_t ticks = 0;
     EXPECT_TRUE(Performance::TryGetExecutionTimeTicks("k", ticks));
     EXPECT_EQ(ticks, 50'000);
     Performance::StartExecution("k");
-    now += 20'000;
+    now_ += 20'000;
     Performance::EndExecution("k");
     EXPECT_TRUE(Performance::TryGetExecutionTimeTicks("k", ticks));
     EXPECT_EQ(ticks, 20'000);
@@ -424,7 +424,7 @@ TEST_F(PerformanceTest, RestartingMeasuresAnewAndARunningWatchCounts) {
 class Job : public Vantorin::Worker::Task {
 public:
     Job(std::string name, std::string work, std::vector<std::string>& journal)
-        : name(std::move(name)), work(std::move(work)), journal(journal) {}
+        : name(std::move(name)), work(std::move(work)), journal_(journal) {}
 
     std::string name;
     std::string work;
@@ -434,7 +434,7 @@ public:
 
     void Execute() override {
         Task::Execute();
-        journal.push_back(name);
+        journal_.push_back(name);
         if (finishAtOnce) Success();
     }
     bool IsValidTask() const override { return valid; }
@@ -449,21 +449,21 @@ public:
     void Finish() { Success(); }
 
 private:
-    std::vector<std::string>& journal;
+    std::vector<std::string>& journal_;
 };
 
 class WorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hostService->Initialize();
-        Vantorin::Core::SetServices({hostService});
+        hostService_->Initialize();
+        Vantorin::Core::SetServices({hostService_});
     }
     void TearDown() override {
-        if (hostService->IsInitialized()) hostService->Deinitialize();
+        if (hostService_->IsInitialized()) hostService_->Deinitialize();
         Vantorin::Core::ClearServices();
     }
     std::shared_ptr<Job> Make(std::string name, std::string work) {
-        return std::make_shared<Job>(std::move(name), std::move(work), journal);
+        return std::make_shared<Job>(std::move(name), std::move(work), journal_);
     }
     std::shared_ptr<Job> MakeSlow(std::string name, std::string work) {
         auto job = Make(std::move(name), std::move(work));
@@ -471,11 +471,11 @@ protected:
         return job;
     }
 
-    TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    TestHost host_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    Vantorin::Worker::Worker<Job> worker;
-    std::vector<std::string> journal;
+    Vantorin::Worker::Worker<Job> worker_;
+    std::vector<std::string> journal_;
 };
 
 TEST_F(WorkerTest, QueueIsSimplifiedBeforeEachTaskIsTaken) {
@@ -491,71 +491,71 @@ TEST_F(WorkerTest, QueueIsSimplifiedBeforeEachTaskIsTaken) {
         {"nothing to simplify", {{"A", "a", ""}, {"B", "b", ""}}, {"A", "B"}},
     };
     for (const Case& c : cases) {
-        journal.clear();
-        worker.Lock();
+        journal_.clear();
+        worker_.Lock();
         for (const auto& [name, work, cancels] : c.jobs) {
             auto job = Make(name, work);
             job->cancels = cancels;
-            EXPECT_TRUE(worker.RegisterTask(job)) << c.what;
+            EXPECT_TRUE(worker_.RegisterTask(job)) << c.what;
         }
-        EXPECT_TRUE(journal.empty()) << c.what;
-        worker.Unlock();
-        host.Step();
-        EXPECT_EQ(journal, c.runs) << c.what;
-        EXPECT_TRUE(worker.Tasks().empty()) << c.what;
-        EXPECT_EQ(worker.CurrentTask(), nullptr) << c.what;
+        EXPECT_TRUE(journal_.empty()) << c.what;
+        worker_.Unlock();
+        host_.Step();
+        EXPECT_EQ(journal_, c.runs) << c.what;
+        EXPECT_TRUE(worker_.Tasks().empty()) << c.what;
+        EXPECT_EQ(worker_.CurrentTask(), nullptr) << c.what;
     }
 }
 
 TEST_F(WorkerTest, RefusesTheRunningWorkAgainAndATaskQueuedTwice) {
     auto running = MakeSlow("A1", "a");
-    EXPECT_TRUE(worker.RegisterTask(running));
-    EXPECT_THAT(journal, ElementsAre("A1"));
-    EXPECT_EQ(worker.CurrentTask(), running);
-    EXPECT_FALSE(worker.RegisterTask(Make("A2", "a")));
-    EXPECT_TRUE(worker.Tasks().empty());
+    EXPECT_TRUE(worker_.RegisterTask(running));
+    EXPECT_THAT(journal_, ElementsAre("A1"));
+    EXPECT_EQ(worker_.CurrentTask(), running);
+    EXPECT_FALSE(worker_.RegisterTask(Make("A2", "a")));
+    EXPECT_TRUE(worker_.Tasks().empty());
 
     auto other = Make("B", "b");
-    EXPECT_TRUE(worker.RegisterTask(other));
+    EXPECT_TRUE(worker_.RegisterTask(other));
     LogCapture log;
-    EXPECT_FALSE(worker.RegisterTask(other));
+    EXPECT_FALSE(worker_.RegisterTask(other));
     EXPECT_TRUE(log.Contains(LogType::Error, "Task already registered!"));
     // With something queued the running work may come again.
-    EXPECT_TRUE(worker.RegisterTask(Make("A3", "a")));
-    EXPECT_EQ(worker.Tasks().size(), 2u);
+    EXPECT_TRUE(worker_.RegisterTask(Make("A3", "a")));
+    EXPECT_EQ(worker_.Tasks().size(), 2u);
 
     running->Finish();
-    host.Step();
-    EXPECT_THAT(journal, ElementsAre("A1", "B", "A3"));
+    host_.Step();
+    EXPECT_THAT(journal_, ElementsAre("A1", "B", "A3"));
 }
 
 TEST_F(WorkerTest, LocksHoldTheNextTaskBack) {
-    worker.Lock();
-    worker.Lock();
-    EXPECT_TRUE(worker.RegisterTask(Make("A", "a")));
-    worker.Unlock();
-    host.Step(3);
-    EXPECT_TRUE(journal.empty());
-    EXPECT_EQ(worker.LockDepth(), 1);
-    worker.Unlock();
-    EXPECT_THAT(journal, ElementsAre("A"));
-    EXPECT_FALSE(worker.IsLocked());
+    worker_.Lock();
+    worker_.Lock();
+    EXPECT_TRUE(worker_.RegisterTask(Make("A", "a")));
+    worker_.Unlock();
+    host_.Step(3);
+    EXPECT_TRUE(journal_.empty());
+    EXPECT_EQ(worker_.LockDepth(), 1);
+    worker_.Unlock();
+    EXPECT_THAT(journal_, ElementsAre("A"));
+    EXPECT_FALSE(worker_.IsLocked());
 
     // A lock taken while a task runs holds back the next one, not the running one.
     auto slow = MakeSlow("B", "b");
-    worker.RegisterTask(slow);
-    worker.RegisterTask(Make("C", "c"));
-    worker.Lock();
+    worker_.RegisterTask(slow);
+    worker_.RegisterTask(Make("C", "c"));
+    worker_.Lock();
     slow->Finish();
-    host.Step(3);
-    EXPECT_THAT(journal, ElementsAre("A", "B"));
-    EXPECT_EQ(worker.Tasks().size(), 1u);
-    worker.Unlock();
-    host.Step();
-    EXPECT_THAT(journal, ElementsAre("A", "B", "C"));
+    host_.Step(3);
+    EXPECT_THAT(journal_, ElementsAre("A", "B"));
+    EXPECT_EQ(worker_.Tasks().size(), 1u);
+    worker_.Unlock();
+    host_.Step();
+    EXPECT_THAT(journal_, ElementsAre("A", "B", "C"));
 
     LogCapture log;
-    worker.Unlock();
+    worker_.Unlock();
     EXPECT_TRUE(log.Contains(LogType::Error, "Semaphore exception: Value is 0 when trying to release"));
 }
 
@@ -563,33 +563,33 @@ TEST_F(WorkerTest, RunsFrameByFrameOnTheHostAndAbortsInvalidTasks) {
     auto slow = MakeSlow("A", "a");
     auto invalid = Make("B", "b");
     invalid->valid = false;
-    worker.RegisterTask(slow);
-    worker.RegisterTask(invalid);
-    worker.RegisterTask(Make("C", "c"));
+    worker_.RegisterTask(slow);
+    worker_.RegisterTask(invalid);
+    worker_.RegisterTask(Make("C", "c"));
     EXPECT_EQ(slow->CurrentState(), Vantorin::Worker::Task::State::Running);
-    host.Step(2);
-    EXPECT_THAT(journal, ElementsAre("A"));
+    host_.Step(2);
+    EXPECT_THAT(journal_, ElementsAre("A"));
     slow->Finish();
-    host.Step();
-    EXPECT_THAT(journal, ElementsAre("A", "C"));
+    host_.Step();
+    EXPECT_THAT(journal_, ElementsAre("A", "C"));
     EXPECT_EQ(invalid->CurrentState(), Vantorin::Worker::Task::State::Aborted);
     EXPECT_EQ(slow->CurrentState(), Vantorin::Worker::Task::State::Succeded);
 
     // The routine ended with the queue; a new registration starts a new one at once.
-    worker.RegisterTask(Make("D", "d"));
-    EXPECT_THAT(journal, ElementsAre("A", "C", "D"));
+    worker_.RegisterTask(Make("D", "d"));
+    EXPECT_THAT(journal_, ElementsAre("A", "C", "D"));
 
     // Once the host stops, nothing advances; the worker starts again on a running host.
     auto stuck = MakeSlow("E", "e");
-    worker.RegisterTask(stuck);
-    worker.RegisterTask(Make("F", "f"));
-    hostService->Deinitialize();
+    worker_.RegisterTask(stuck);
+    worker_.RegisterTask(Make("F", "f"));
+    hostService_->Deinitialize();
     stuck->Finish();
-    host.Step(3);
-    EXPECT_THAT(journal, ElementsAre("A", "C", "D", "E"));
-    hostService->Initialize();
-    worker.RegisterTask(Make("G", "g"));
-    EXPECT_THAT(journal, ElementsAre("A", "C", "D", "E", "F", "G"));
+    host_.Step(3);
+    EXPECT_THAT(journal_, ElementsAre("A", "C", "D", "E"));
+    hostService_->Initialize();
+    worker_.RegisterTask(Make("G", "g"));
+    EXPECT_THAT(journal_, ElementsAre("A", "C", "D", "E", "F", "G"));
 }
 
 TEST_F(WorkerTest, ADroppedWorkerLeavesItsRoutineHarmless) {
@@ -601,8 +601,8 @@ TEST_F(WorkerTest, ADroppedWorkerLeavesItsRoutineHarmless) {
         shortLived.RegisterTask(next);
     }
     slow->Finish();
-    host.Step(3);
-    EXPECT_THAT(journal, ElementsAre("A"));
+    host_.Step(3);
+    EXPECT_THAT(journal_, ElementsAre("A"));
     EXPECT_EQ(next->CurrentState(), Vantorin::Worker::Task::State::Idle);
 }
 

@@ -12,22 +12,22 @@ constexpr const char* LoadedPrefabHolderName = "PrefabObjectPool.LoadedPrefab";
 PrefabObjectPool<void>::PrefabObjectPool(::Engine::SceneObject& prefab, ::Engine::SceneObject* parent,
                                          bool applyPrefabScale, Callback objectCreated, Callback willDestroyObject,
                                          Callback objectTaken, Callback objectReturned)
-    : prefab(prefab),
-      parent(parent ? &parent->transform() : nullptr),
+    : prefab_(prefab),
+      parent_(parent ? &parent->transform() : nullptr),
       applyScale(applyPrefabScale),
-      objectCreated(std::move(objectCreated)),
-      willDestroyObject(std::move(willDestroyObject)),
-      objectTaken(std::move(objectTaken)),
+      objectCreated_(std::move(objectCreated)),
+      willDestroyObject_(std::move(willDestroyObject)),
+      objectTaken_(std::move(objectTaken)),
       objectReturned(std::move(objectReturned)) {}
 
 PrefabObjectPool<void>::PrefabObjectPool(std::string_view resourcePath, ::Engine::SceneObject* parent,
                                          bool applyPrefabScale, Callback objectCreated, Callback willDestroyObject,
                                          Callback objectTaken, Callback objectReturned)
-    : parent(parent ? &parent->transform() : nullptr),
+    : parent_(parent ? &parent->transform() : nullptr),
       applyScale(applyPrefabScale),
-      objectCreated(std::move(objectCreated)),
-      willDestroyObject(std::move(willDestroyObject)),
-      objectTaken(std::move(objectTaken)),
+      objectCreated_(std::move(objectCreated)),
+      willDestroyObject_(std::move(willDestroyObject)),
+      objectTaken_(std::move(objectTaken)),
       objectReturned(std::move(objectReturned)) {
     // Under an inactive holder the template's behaviours never wake: it stays data to copy from.
     ::Engine::SceneObject* loaded = nullptr;
@@ -37,7 +37,7 @@ PrefabObjectPool<void>::PrefabObjectPool(std::string_view resourcePath, ::Engine
         ::Engine::Object::KeepAcrossSceneLoads(holder);
         loaded = ::Engine::Templates::Instantiate(resourcePath, &holder.transform());
         if (loaded)
-            loadedPrefabHolder = &holder;
+            loadedPrefabHolder_ = &holder;
         else
             ::Engine::Object::Destroy(holder);
     }
@@ -46,30 +46,30 @@ PrefabObjectPool<void>::PrefabObjectPool(std::string_view resourcePath, ::Engine
                                                 std::string(resourcePath) + " can't be found!"));
         return;
     }
-    prefab = loaded;
+    prefab_ = loaded;
 }
 
-PrefabObjectPool<void>::~PrefabObjectPool() { ::Engine::Object::Destroy(loadedPrefabHolder); }
+PrefabObjectPool<void>::~PrefabObjectPool() { ::Engine::Object::Destroy(loadedPrefabHolder_); }
 
 PrefabObjectPool<void>::Element PrefabObjectPool<void>::CreateElement() {
-    ::Engine::SceneObject* source = prefab.get();
+    ::Engine::SceneObject* source = prefab_.get();
     if (!source) return {};
-    ::Engine::SceneObject* instance = ::Engine::Templates::Clone(*source, parent.get());
+    ::Engine::SceneObject* instance = ::Engine::Templates::Clone(*source, parent_.get());
     if (!instance) return {};
     if (applyScale) instance->transform().SetLocalScale(source->transform().localScale());
-    if (objectCreated) objectCreated(*instance);
+    if (objectCreated_) objectCreated_(*instance);
     return instance;
 }
 
 void PrefabObjectPool<void>::DestroyElement(Element element) {
     ::Engine::SceneObject* instance = element.get();
     if (!instance) return;
-    if (willDestroyObject) willDestroyObject(*instance);
+    if (willDestroyObject_) willDestroyObject_(*instance);
     ::Engine::Object::Destroy(element);
 }
 
 void PrefabObjectPool<void>::OnObjectTaken(Element element) {
-    if (objectTaken && element) objectTaken(*element);
+    if (objectTaken_ && element) objectTaken_(*element);
 }
 
 void PrefabObjectPool<void>::OnObjectReturned(Element element) {

@@ -38,7 +38,7 @@ public:
     PrefabObjectPool& operator=(const PrefabObjectPool&) = delete;
 
     // The template; none when it could not be loaded or was destroyed.
-    const ::Engine::Ref<::Engine::SceneObject>& Prefab() const { return prefab; }
+    const ::Engine::Ref<::Engine::SceneObject>& Prefab() const { return prefab_; }
 
 protected:
     Element CreateElement() override;
@@ -47,13 +47,13 @@ protected:
     void OnObjectReturned(Element element) override;
 
 private:
-    ::Engine::Ref<::Engine::SceneObject> prefab;
-    ::Engine::Ref<::Engine::SceneObject> loadedPrefabHolder;
-    ::Engine::Ref<::Engine::Transform> parent;
+    ::Engine::Ref<::Engine::SceneObject> prefab_;
+    ::Engine::Ref<::Engine::SceneObject> loadedPrefabHolder_;
+    ::Engine::Ref<::Engine::Transform> parent_;
     bool applyScale;
-    Callback objectCreated;
-    Callback willDestroyObject;
-    Callback objectTaken;
+    Callback objectCreated_;
+    Callback willDestroyObject_;
+    Callback objectTaken_;
     Callback objectReturned;
 };
 
@@ -81,9 +81,9 @@ public:
     explicit PrefabObjectPool(::Engine::SceneObject& prefab, ::Engine::SceneObject* parent = nullptr,
                               bool applyPrefabScale = true, Callback objectCreated = {},
                               Callback willDestroyObject = {}, Callback objectTaken = {}, Callback objectReturned = {})
-        : pool(prefab, parent, applyPrefabScale, Detail::ForComponent<T>(std::move(objectCreated)),
-               Detail::ForComponent<T>(std::move(willDestroyObject)), Detail::ForComponent<T>(std::move(objectTaken)),
-               Detail::ForComponent<T>(std::move(objectReturned))) {
+        : pool_(prefab, parent, applyPrefabScale, Detail::ForComponent<T>(std::move(objectCreated)),
+                Detail::ForComponent<T>(std::move(willDestroyObject)), Detail::ForComponent<T>(std::move(objectTaken)),
+                Detail::ForComponent<T>(std::move(objectReturned))) {
         Validate();
     }
     explicit PrefabObjectPool(T& prefab, ::Engine::SceneObject* parent = nullptr, bool applyPrefabScale = true,
@@ -94,42 +94,42 @@ public:
     explicit PrefabObjectPool(std::string_view resourcePath, ::Engine::SceneObject* parent = nullptr,
                               bool applyPrefabScale = true, Callback objectCreated = {},
                               Callback willDestroyObject = {}, Callback objectTaken = {}, Callback objectReturned = {})
-        : pool(resourcePath, parent, applyPrefabScale, Detail::ForComponent<T>(std::move(objectCreated)),
-               Detail::ForComponent<T>(std::move(willDestroyObject)), Detail::ForComponent<T>(std::move(objectTaken)),
-               Detail::ForComponent<T>(std::move(objectReturned))) {
+        : pool_(resourcePath, parent, applyPrefabScale, Detail::ForComponent<T>(std::move(objectCreated)),
+                Detail::ForComponent<T>(std::move(willDestroyObject)), Detail::ForComponent<T>(std::move(objectTaken)),
+                Detail::ForComponent<T>(std::move(objectReturned))) {
         Validate();
     }
 
-    int Count() const override { return pool.Count(); }
-    int Active() const override { return pool.Active(); }
-    int Inactive() const override { return pool.Inactive(); }
-    std::uint32_t MaximumInactiveElements() const override { return pool.MaximumInactiveElements(); }
-    void SetMaximumInactiveElements(std::uint32_t value) override { pool.SetMaximumInactiveElements(value); }
+    int Count() const override { return pool_.Count(); }
+    int Active() const override { return pool_.Active(); }
+    int Inactive() const override { return pool_.Inactive(); }
+    std::uint32_t MaximumInactiveElements() const override { return pool_.MaximumInactiveElements(); }
+    void SetMaximumInactiveElements(std::uint32_t value) override { pool_.SetMaximumInactiveElements(value); }
     Element Get() override {
-        ::Engine::Ref<::Engine::SceneObject> instance = pool.Get();
+        ::Engine::Ref<::Engine::SceneObject> instance = pool_.Get();
         return instance ? Element(instance->template GetComponent<T>()) : Element();
     }
     void Release(Element element) override {
-        pool.Release(element ? ::Engine::Ref<::Engine::SceneObject>(element->sceneObject())
-                             : ::Engine::Ref<::Engine::SceneObject>());
+        pool_.Release(element ? ::Engine::Ref<::Engine::SceneObject>(element->sceneObject())
+                              : ::Engine::Ref<::Engine::SceneObject>());
     }
-    void Clear() override { pool.Clear(); }
-    void Populate(int size) override { pool.Populate(size); }
+    void Clear() override { pool_.Clear(); }
+    void Populate(int size) override { pool_.Populate(size); }
 
     // The pool of the instances themselves.
-    PrefabObjectPool<>& ObjectsPool() { return pool; }
-    const ::Engine::Ref<::Engine::SceneObject>& Prefab() const { return pool.Prefab(); }
+    PrefabObjectPool<>& ObjectsPool() { return pool_; }
+    const ::Engine::Ref<::Engine::SceneObject>& Prefab() const { return pool_.Prefab(); }
 
 private:
     void Validate() {
         // A template that did not load has been reported already.
-        if (!pool.Prefab() || pool.Prefab()->template GetComponent<T>()) return;
+        if (!pool_.Prefab() || pool_.Prefab()->template GetComponent<T>()) return;
         const std::string type = ::Engine::TypeRegistry::Instance().NameOf(typeid(T));
         Exceptions::Throw(std::invalid_argument("PrefabObjectPool<" + type + "> requires component of " + type +
                                                 " type attached to prefab. Validate "));
     }
 
-    PrefabObjectPool<> pool;
+    PrefabObjectPool<> pool_;
 };
 
 }  // namespace Vantorin

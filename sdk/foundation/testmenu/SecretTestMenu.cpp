@@ -39,9 +39,9 @@ void SecretTestMenu::Awake() {
     // Those already on their way out do not count, so two placed together still leave one.
     int alive = 0;
     for (const SecretTestMenu* menu : ::Engine::Object::FindAllComponents<SecretTestMenu>(true))
-        if (!menu->duplicate && !menu->sceneObject().IsDestroyScheduled()) ++alive;
+        if (!menu->duplicate_ && !menu->sceneObject().IsDestroyScheduled()) ++alive;
     if (alive > 1) {
-        duplicate = true;
+        duplicate_ = true;
         ::Engine::Object::Destroy(sceneObject());
         return;
     }
@@ -50,7 +50,7 @@ void SecretTestMenu::Awake() {
 }
 
 void SecretTestMenu::Start() {
-    if (duplicate) return;
+    if (duplicate_) return;
     ReadSequence();
     ComputeCorners();
 }
@@ -82,7 +82,7 @@ void SecretTestMenu::ReadSequence() {
 }
 
 void SecretTestMenu::ComputeCorners() {
-    squares.Compute(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()), CornerSize);
+    squares_.Compute(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()), CornerSize);
 }
 
 ::Engine::Routine SecretTestMenu::RecomputeCornersAfterOrientationChange() {
@@ -94,11 +94,11 @@ void SecretTestMenu::ComputeCorners() {
 }
 
 SecretTestMenu::ScreenCorner SecretTestMenu::GetCorner(const Vector2& position) const {
-    return static_cast<ScreenCorner>(squares.CornerOf(position));
+    return static_cast<ScreenCorner>(squares_.CornerOf(position));
 }
 
 void SecretTestMenu::Update() {
-    if (duplicate) return;
+    if (duplicate_) return;
     if (Screen::orientation() != orientation) {
         orientation = Screen::orientation();
         StartRoutine(RecomputeCornersAfterOrientationChange());
@@ -134,7 +134,7 @@ void SecretTestMenu::CheckSequence() {
 }
 
 void SecretTestMenu::OnImmediateGui() {
-    if (duplicate || hidden) return;
+    if (duplicate_ || hidden) return;
     using ::Engine::UI::ImmediateGui;
     const float w = static_cast<float>(Screen::width());
     const float h = static_cast<float>(Screen::height());

@@ -32,8 +32,8 @@ public:
     void ShowSecretMenu() { hidden = false; }
     bool IsShown() const { return !hidden; }
     const std::vector<std::string>& SequenceArray() const { return sequenceArray; }
-    ::Engine::Vector2 TopLeftCorner() const { return squares.vTopLeft; }
-    ::Engine::Vector2 BottomRightCorner() const { return squares.vBottomRight; }
+    ::Engine::Vector2 TopLeftCorner() const { return squares_.vTopLeft; }
+    ::Engine::Vector2 BottomRightCorner() const { return squares_.vBottomRight; }
 
 protected:
     void Awake() override;
@@ -52,13 +52,13 @@ private:
     void Track(const ::Engine::Vector2& position);
     void CheckSequence();
 
-    Utility::ScreenCornerSquares squares;
+    Utility::ScreenCornerSquares squares_;
     ScreenCorner lastCorner = ScreenCorner::None;
     bool hidden = true;
     ::Engine::Render::ScreenOrientation orientation = ::Engine::Render::ScreenOrientation::Portrait;
     std::vector<std::string> sequenceArray;
     std::vector<std::string> inputSequence;
-    bool duplicate = false;
+    bool duplicate_ = false;
 };
 
 }  // namespace Vantorin::WebConfigurator::Testing

@@ -28,11 +28,11 @@ public:
 
     virtual ~Task() = default;
 
-    State CurrentState() const { return currentState; }
-    bool IsFinished() const { return currentState > State::Running; }
+    State CurrentState() const { return currentState_; }
+    bool IsFinished() const { return currentState_ > State::Running; }
 
-    virtual void Execute() { currentState = State::Running; }
-    virtual void Abort() { currentState = State::Aborted; }
+    virtual void Execute() { currentState_ = State::Running; }
+    virtual void Abort() { currentState_ = State::Aborted; }
     virtual bool IsValidTask() const { return true; }
     // True when this task undoes the given one, queued before it.
     virtual bool WouldCancel(const Task& task) const = 0;
@@ -40,11 +40,11 @@ public:
     virtual bool IsTheSameAs(const Task& task) const = 0;
 
 protected:
-    void Success() { currentState = State::Succeded; }
-    void Fail() { currentState = State::Failed; }
+    void Success() { currentState_ = State::Succeded; }
+    void Fail() { currentState_ = State::Failed; }
 
 private:
-    State currentState = State::Idle;
+    State currentState_ = State::Idle;
 };
 
 // Runs queued tasks one at a time, in order, on the SDK's per-frame host. Before each task is taken
@@ -58,42 +58,43 @@ class Worker {
 public:
     using TaskPointer = std::shared_ptr<T>;
 
-    Worker() : state(std::make_shared<State>()) {}
+    Worker() : state_(std::make_shared<State>()) {}
     // A processing routine still on the host ends at its next step.
     ~Worker() = default;
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    std::vector<TaskPointer> Tasks() const { return {state->tasks.begin(), state->tasks.end()}; }
-    int LockDepth() const { return state->semaphore.Value(); }
-    bool IsLocked() const { return state->semaphore.IsLocked(); }
-    TaskPointer CurrentTask() const { return state->currentTask; }
+    std::vector<TaskPointer> Tasks() const { return {state_->tasks.begin(), state_->tasks.end()}; }
+    int LockDepth() const { return state_->semaphore.Value(); }
+    bool IsLocked() const { return state_->semaphore.IsLocked(); }
+    TaskPointer CurrentTask() const { return state_->currentTask; }
 
-    void Lock() { state->semaphore.Raise(); }
+    void Lock() { state_->semaphore.Raise(); }
     void Unlock() {
-        const bool wasLocked = state->semaphore.IsLocked();
-        state->semaphore.Release();
-        if (wasLocked && state->semaphore.IsUnlocked()) TryRunTasks(state);
+        const bool wasLocked = state_->semaphore.IsLocked();
+        state_->semaphore.Release();
+        if (wasLocked && state_->semaphore.IsUnlocked()) TryRunTasks(state_);
     }
 
     // False, silently, for a task the same as the running one while nothing waits; false with an error
     // line for a task object already queued.
     bool RegisterTask(TaskPointer newTask) {
         if (!newTask) return false;
-        if (state->currentTask && state->tasks.Count() == 0 && state->currentTask->IsTheSameAs(*newTask)) return false;
-        if (state->tasks.Contains(newTask)) {
+        if (state_->currentTask && state_->tasks.Count() == 0 && state_->currentTask->IsTheSameAs(*newTask))
+            return false;
+        if (state_->tasks.Contains(newTask)) {
             Log::Error("Task already registered!");
             return false;
         }
-        state->tasks.Enqueue(std::move(newTask));
-        TryRunTasks(state);
+        state_->tasks.Enqueue(std::move(newTask));
+        TryRunTasks(state_);
         return true;
     }
     void RemoveTask(const std::function<bool(const TaskPointer&)>& predicate) {
-        state->tasks.RemoveAllMatching(predicate);
+        state_->tasks.RemoveAllMatching(predicate);
     }
     // The running task is not touched.
-    void ClearTasks() { state->tasks.Clear(); }
+    void ClearTasks() { state_->tasks.Clear(); }
 
 private:
     struct State {
@@ -208,7 +209,7 @@ private:
         }
     }
 
-    std::shared_ptr<State> state;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace Vantorin::Worker

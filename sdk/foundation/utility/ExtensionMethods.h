@@ -43,19 +43,19 @@ class SeenSet {
 public:
     bool Contains(const T& item) const {
         if constexpr (Hashable<T>)
-            return items.count(item) > 0;
+            return items_.count(item) > 0;
         else
-            return std::find(items.begin(), items.end(), item) != items.end();
+            return std::find(items_.begin(), items_.end(), item) != items_.end();
     }
     void Add(const T& item) {
         if constexpr (Hashable<T>)
-            items.insert(item);
+            items_.insert(item);
         else
-            items.push_back(item);
+            items_.push_back(item);
     }
 
 private:
-    std::conditional_t<Hashable<T>, std::unordered_set<T>, std::vector<T>> items;
+    std::conditional_t<Hashable<T>, std::unordered_set<T>, std::vector<T>> items_;
 };
 
 template <class T>

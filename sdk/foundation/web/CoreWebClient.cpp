@@ -10,7 +10,7 @@ void CoreWebClient::SetTimeout(std::int32_t milliseconds) {
 }
 
 std::int32_t CoreWebClient::StatusCode() const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     if (response && response->statusCode > 0) return response->statusCode;
     if (webException && webException->response && webException->response->statusCode > 0)
         return webException->response->statusCode;
@@ -18,7 +18,7 @@ std::int32_t CoreWebClient::StatusCode() const {
 }
 
 std::optional<::Engine::Net::HttpHeaders> CoreWebClient::ResponseHeaders() const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     if (response) return response->headers;
     return std::nullopt;
 }
@@ -26,12 +26,12 @@ std::optional<::Engine::Net::HttpHeaders> CoreWebClient::ResponseHeaders() const
 void CoreWebClient::PrepareRequest(::Engine::Net::TransferRequest& request) { request.stallTimeoutMs = timeout; }
 
 void CoreWebClient::ResponseReceived(const ::Engine::Net::ResponseInfo& answer) {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     response = answer;
 }
 
 void CoreWebClient::TransferFailed(const ::Engine::Net::TransferFailure& failure) {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     webException = failure;
 }
 

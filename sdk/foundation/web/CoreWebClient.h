@@ -28,7 +28,7 @@ protected:
     void TransferFailed(const ::Engine::Net::TransferFailure& failure) override;
 
 private:
-    mutable std::mutex mutex;
+    mutable std::mutex mutex_;
     std::optional<::Engine::Net::ResponseInfo> response;
     std::optional<::Engine::Net::TransferFailure> webException;
     std::int32_t timeout = 60000;

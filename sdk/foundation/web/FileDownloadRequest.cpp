@@ -92,8 +92,8 @@ std::int32_t FileDownloaderStatusCode::AnalyzeHttpStatusCode(std::int32_t httpSt
 }
 
 FileDownloadRequest::FileDownloadRequest(std::string fileUrl, std::string destinationPath, std::int32_t timeout)
-    : fileUrlValue(std::move(fileUrl)), destinationPathValue(std::move(destinationPath)) {
-    client.SetTimeout(timeout);
+    : fileUrlValue_(std::move(fileUrl)), destinationPathValue_(std::move(destinationPath)) {
+    client_.SetTimeout(timeout);
     Subscribe();
 }
 
@@ -104,13 +104,14 @@ FileDownloadRequest::FileDownloadRequest(std::string fileUrl, std::string destin
 
 FileDownloadRequest::FileDownloadRequest(std::string fileUrl, Utility::TargetDirectory targetDirectory,
                                          std::int32_t timeout)
-    : fileUrlValue(std::move(fileUrl)) {
+    : fileUrlValue_(std::move(fileUrl)) {
     // The URL comes from outside: its name must stay a file name inside the target folder.
-    if (auto name = FileNameOfUrl(fileUrlValue))
-        destinationPathValue = Utility::FileUtility::GetGlobalPathToFile(*name, targetDirectory);
+    if (auto name = FileNameOfUrl(fileUrlValue_))
+        destinationPathValue_ = Utility::FileUtility::GetGlobalPathToFile(*name, targetDirectory);
     else
-        invalidDestination = "The file URL (" + fileUrlValue + ") does not end in a file name to save the download as.";
-    client.SetTimeout(timeout);
+        invalidDestination_ =
+            "The file URL (" + fileUrlValue_ + ") does not end in a file name to save the download as.";
+    client_.SetTimeout(timeout);
     Subscribe();
 }
 
@@ -118,34 +119,34 @@ FileDownloadRequest::~FileDownloadRequest() { StopListening(); }
 
 void FileDownloadRequest::Subscribe() {
     // The client is a member: it stops, and stops notifying, before the rest of this request goes.
-    progressToken = client.DownloadProgressChanged.Add(this, &FileDownloadRequest::OnProgress);
-    completedToken = client.DownloadFileCompleted.Add(this, &FileDownloadRequest::OnCompleted);
+    progressToken_ = client_.DownloadProgressChanged.Add(this, &FileDownloadRequest::OnProgress);
+    completedToken_ = client_.DownloadFileCompleted.Add(this, &FileDownloadRequest::OnCompleted);
 }
 
 void FileDownloadRequest::StopListening() {
-    client.DownloadProgressChanged.Remove(progressToken);
-    client.DownloadFileCompleted.Remove(completedToken);
+    client_.DownloadProgressChanged.Remove(progressToken_);
+    client_.DownloadFileCompleted.Remove(completedToken_);
 }
 
 std::string FileDownloadRequest::Error() const {
-    std::lock_guard lock(errorMutex);
-    return error;
+    std::lock_guard lock(errorMutex_);
+    return error_;
 }
 
 void FileDownloadRequest::StartDownload() {
     auto self = weak_from_this().lock();
     if (!self) throw std::logic_error("A FileDownloadRequest is started through the std::shared_ptr that owns it.");
-    if (invalidDestination) {
-        FailRequest(*invalidDestination, FileDownloaderStatusCode::BadWebRequest);
+    if (invalidDestination_) {
+        FailRequest(*invalidDestination_, FileDownloaderStatusCode::BadWebRequest);
         return;
     }
-    if (!OverwriteIfExists && Storage::FileExists(destinationPathValue)) {
-        FailRequest("Destination target file (" + destinationPathValue +
+    if (!OverwriteIfExists && Storage::FileExists(destinationPathValue_)) {
+        FailRequest("Destination target file (" + destinationPathValue_ +
                         ") exists. Set OverwriteIfExists to true, if you want to enable file overwrites.",
                     FileDownloaderStatusCode::FileAlreadyExist);
         return;
     }
-    const auto folder = std::filesystem::path(destinationPathValue).parent_path();
+    const auto folder = std::filesystem::path(destinationPathValue_).parent_path();
     if (!folder.empty() && !Storage::DirectoryExists(folder)) {
         const auto status = Storage::CreateDirectories(folder);
         if (!status) {
@@ -168,14 +169,14 @@ void FileDownloadRequest::StartDownload() {
     FileDownloadProcessor::CreateRequest(std::move(self));
 }
 
-void FileDownloadRequest::CancelDownload() { client.CancelAsync(); }
+void FileDownloadRequest::CancelDownload() { client_.CancelAsync(); }
 
 void FileDownloadRequest::OnProgress(int percent) {
-    std::lock_guard report(reportMutex);
-    if (finished.load()) return;
-    lastProgressTicks.store(FileDownloadProcessor::Now().time_since_epoch().count());
+    std::lock_guard report(reportMutex_);
+    if (finished_.load()) return;
+    lastProgressTicks_.store(FileDownloadProcessor::Now().time_since_epoch().count());
     const float progress = static_cast<float>(percent) / 100.0f;
-    downloadProgress.store(progress);
+    downloadProgress_.store(progress);
     ExecuteEvent(DownloadProgressChanged);
     ExecuteEvent(DownloadProgressChangedTo, progress);
 }
@@ -200,7 +201,7 @@ void FileDownloadRequest::OnCompleted(const ::Engine::Net::DownloadCompletion& c
         } else {
             std::string message = failure.message;
             if (!failure.innerMessage.empty()) message += " InnerException: " + failure.innerMessage;
-            FailRequest(message, FileDownloaderStatusCode::AnalyzeHttpStatusCode(client.StatusCode()));
+            FailRequest(message, FileDownloaderStatusCode::AnalyzeHttpStatusCode(client_.StatusCode()));
         }
     } else if (completion.cancelled) {
         FailRequest("Request has been cancelled.", FileDownloaderStatusCode::WebRequestCanceled);
@@ -210,23 +211,23 @@ void FileDownloadRequest::OnCompleted(const ::Engine::Net::DownloadCompletion& c
 }
 
 void FileDownloadRequest::Succeed() {
-    std::lock_guard report(reportMutex);
-    if (finished.exchange(true)) return;
-    statusCode.store(FileDownloaderStatusCode::Success);
-    completed.store(true);
+    std::lock_guard report(reportMutex_);
+    if (finished_.exchange(true)) return;
+    statusCode_.store(FileDownloaderStatusCode::Success);
+    completed_.store(true);
     ExecuteEvent(Succeded);
     ExecuteEvent(Executed);
 }
 
 void FileDownloadRequest::FailRequest(const std::string& message, std::int32_t code) {
-    std::lock_guard report(reportMutex);
-    if (finished.exchange(true)) return;
+    std::lock_guard report(reportMutex_);
+    if (finished_.exchange(true)) return;
     {
-        std::lock_guard lock(errorMutex);
-        error = message;
+        std::lock_guard lock(errorMutex_);
+        error_ = message;
     }
-    statusCode.store(code == FileDownloaderStatusCode::Success ? FileDownloaderStatusCode::UnknownError : code);
-    completed.store(true);
+    statusCode_.store(code == FileDownloaderStatusCode::Success ? FileDownloaderStatusCode::UnknownError : code);
+    completed_.store(true);
     ExecuteEvent(Failed);
     ExecuteEvent(Executed);
 }
@@ -273,13 +274,13 @@ void FileDownloadProcessor::CreateRequest(std::shared_ptr<FileDownloadRequest> r
 }
 
 void FileDownloadProcessor::FileDownloadThreadProcessor(const std::shared_ptr<FileDownloadRequest>& request) {
-    auto& client = request->client;
+    auto& client = request->client_;
     try {
-        request->lastProgressTicks.store(Now().time_since_epoch().count());
-        client.DownloadFileAsync(request->fileUrlValue, request->destinationPathValue);
+        request->lastProgressTicks_.store(Now().time_since_epoch().count());
+        client.DownloadFileAsync(request->fileUrlValue_, request->destinationPathValue_);
         const auto limit = std::chrono::seconds(client.Timeout() / 1000);
         auto idle = [&request] {
-            return Now() - Clock::time_point(Clock::duration(request->lastProgressTicks.load()));
+            return Now() - Clock::time_point(Clock::duration(request->lastProgressTicks_.load()));
         };
         while (client.IsBusy() && idle() <= limit) WatchdogSleep(std::chrono::milliseconds(500));
         if (client.IsBusy()) {

@@ -46,9 +46,9 @@ public:
     FileDownloadRequest(std::string fileUrl, Utility::TargetDirectory targetDirectory, std::int32_t timeout = 60000);
     ~FileDownloadRequest();
 
-    const std::string& fileUrl() const { return fileUrlValue; }
-    const std::string& destinationPath() const { return destinationPathValue; }
-    CoreWebClient& request() { return client; }
+    const std::string& fileUrl() const { return fileUrlValue_; }
+    const std::string& destinationPath() const { return destinationPathValue_; }
+    CoreWebClient& request() { return client_; }
 
     ::Engine::Event<float> DownloadProgressChangedTo;
     ::Engine::Event<> DownloadProgressChanged;
@@ -56,11 +56,11 @@ public:
     ::Engine::Event<> Failed;
     ::Engine::Event<> Executed;
 
-    float DownloadProgress() const { return downloadProgress.load(); }
+    float DownloadProgress() const { return downloadProgress_.load(); }
     bool OverwriteIfExists = false;
-    bool Completed() const { return completed.load(); }
+    bool Completed() const { return completed_.load(); }
     std::string Error() const;
-    std::int32_t StatusCode() const { return statusCode.load(); }
+    std::int32_t StatusCode() const { return statusCode_.load(); }
     bool DispatchEventsInMainThread = DispatchEventsToMainThreadByDefault.load();
 
     // std::logic_error when the request is not owned by a std::shared_ptr.
@@ -80,22 +80,22 @@ private:
     void ExecuteEvent(::Engine::Event<>& event);
     void ExecuteEvent(::Engine::Event<float>& event, float value);
 
-    std::string fileUrlValue;
-    std::string destinationPathValue;
-    std::optional<std::string> invalidDestination;  // why the URL names no file
-    std::atomic<float> downloadProgress{0.0f};
-    std::atomic<bool> completed{false};
-    std::atomic<bool> finished{false};
+    std::string fileUrlValue_;
+    std::string destinationPathValue_;
+    std::optional<std::string> invalidDestination_;  // why the URL names no file
+    std::atomic<float> downloadProgress_{0.0f};
+    std::atomic<bool> completed_{false};
+    std::atomic<bool> finished_{false};
     // Progress and the outcome are raised under it, so no progress report follows the outcome
     // (transfer, watchdog and cancel run on different threads). Recursive: a handler may cancel.
-    std::recursive_mutex reportMutex;
-    std::atomic<std::int32_t> statusCode{0};
-    mutable std::mutex errorMutex;
-    std::string error;
-    std::atomic<std::int64_t> lastProgressTicks{0};
-    ::Engine::EventToken progressToken = 0;
-    ::Engine::EventToken completedToken = 0;
-    CoreWebClient client;  // last, so it stops before the rest of the request goes
+    std::recursive_mutex reportMutex_;
+    std::atomic<std::int32_t> statusCode_{0};
+    mutable std::mutex errorMutex_;
+    std::string error_;
+    std::atomic<std::int64_t> lastProgressTicks_{0};
+    ::Engine::EventToken progressToken_ = 0;
+    ::Engine::EventToken completedToken_ = 0;
+    CoreWebClient client_;  // last, so it stops before the rest of the request goes
 };
 
 class FileDownloadProcessor {

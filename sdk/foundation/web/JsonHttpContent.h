@@ -18,19 +18,19 @@ public:
     explicit JsonHttpContent(const T& value, TextEncoding encoding = TextEncoding::Utf8)
         : JsonHttpContent(Json::SerializeToString(value), encoding, 0) {}
 
-    const std::string& Text() const { return text; }
-    const std::vector<std::uint8_t>& Bytes() const { return bytes; }
+    const std::string& Text() const { return text_; }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
     std::string MediaType() const { return "application/json"; }
-    TextEncoding Encoding() const { return encoding; }
+    TextEncoding Encoding() const { return encoding_; }
     // The Content-Type header's value, with the charset.
     std::string ContentTypeHeader() const;
 
 private:
     JsonHttpContent(std::string json, TextEncoding encoding, int);
 
-    std::string text;
-    TextEncoding encoding;
-    std::vector<std::uint8_t> bytes;
+    std::string text_;
+    TextEncoding encoding_;
+    std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace Vantorin::Web

@@ -22,18 +22,18 @@ public:
     }
 
     void SetPayload(std::string json) {
-        payload = std::move(json);
-        binaryData = std::vector<std::uint8_t>(payload.begin(), payload.end());
+        payload_ = std::move(json);
+        binaryData_ = std::vector<std::uint8_t>(payload_.begin(), payload_.end());
     }
-    const std::string& Payload() const override { return payload; }
+    const std::string& Payload() const override { return payload_; }
     std::string ContentType() const override { return "application/json"; }
     std::string DefaultMethod() const override { return "POST"; }
     bool AttachToUri() const override { return false; }
-    const std::optional<std::vector<std::uint8_t>>& BinaryData() const override { return binaryData; }
+    const std::optional<std::vector<std::uint8_t>>& BinaryData() const override { return binaryData_; }
 
 private:
-    std::string payload;
-    std::optional<std::vector<std::uint8_t>> binaryData;
+    std::string payload_;
+    std::optional<std::vector<std::uint8_t>> binaryData_;
 };
 
 }  // namespace Vantorin::Web

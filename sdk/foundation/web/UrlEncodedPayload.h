@@ -15,20 +15,20 @@ public:
     using Parameters = std::vector<std::pair<std::string, std::string>>;
 
     UrlEncodedPayload() = default;
-    explicit UrlEncodedPayload(const Parameters& parameters) : payload(CreateFromDictionary(&parameters)) {}
+    explicit UrlEncodedPayload(const Parameters& parameters) : payload_(CreateFromDictionary(&parameters)) {}
 
     // Keys as they stand, values escaped as URI data, in the dictionary's order; no dictionary: "".
     static std::string CreateFromDictionary(const Parameters* parameters);
 
-    const std::string& Payload() const override { return payload; }
+    const std::string& Payload() const override { return payload_; }
     std::string ContentType() const override { return "application/x-www-form-urlencoded"; }
     std::string DefaultMethod() const override { return "GET"; }
     bool AttachToUri() const override { return true; }
-    const std::optional<std::vector<std::uint8_t>>& BinaryData() const override { return binaryData; }
+    const std::optional<std::vector<std::uint8_t>>& BinaryData() const override { return binaryData_; }
 
 private:
-    std::string payload;
-    std::optional<std::vector<std::uint8_t>> binaryData;
+    std::string payload_;
+    std::optional<std::vector<std::uint8_t>> binaryData_;
 };
 
 }  // namespace Vantorin::Web

@@ -133,7 +133,7 @@ void WebRequest::Send(std::function<void()> callback) {
         request->contentLength = static_cast<std::int64_t>(request->body->size());
     }
     internalRequest = std::move(request);
-    sent.store(true);
+    sent_.store(true);
     RequestProcessor::CreateRequest(std::move(self));
 }
 

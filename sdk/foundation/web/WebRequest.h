@@ -69,7 +69,7 @@ public:
     void Abort();
     std::optional<std::string> GetResponseHeader(const std::string& name) const;
     bool HasResponse() const { return Response.has_value(); }
-    bool Sent() const { return sent.load(); }
+    bool Sent() const { return sent_.load(); }
 
 private:
     friend class RequestProcessor;
@@ -80,7 +80,7 @@ private:
     std::map<std::string, std::string> customHeaders;
     std::function<void()> sendCallback;
     std::shared_ptr<::Engine::Net::HttpRequest> internalRequest;
-    std::atomic<bool> sent{false};
+    std::atomic<bool> sent_{false};
 };
 
 class RequestProcessor {

@@ -75,9 +75,9 @@ bool WaitFor(const std::function<bool()>& done, ::Engine::Testing::TestHost* hos
 class WebTest : public ::testing::Test {
 protected:
     WebTest() {
-        auto& s = server.server();
+        auto& s = server_.server();
         s.Get(R"(/echo.*)", [this](const httplib::Request& req, httplib::Response& res) {
-            ++hits;
+            ++hits_;
             std::string text = req.method + " " + req.target + " body=" + std::to_string(req.body.size());
             for (const char* name :
                  {"X-One", "X-Two", "User-Agent", "Authorization", "If-Modified-Since", "Connection"})
@@ -86,7 +86,7 @@ protected:
             res.set_header("X-Answer", "yes");
         });
         s.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
-            ++hits;
+            ++hits_;
             res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
         });
         s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
@@ -98,7 +98,7 @@ protected:
             res.set_content("busy", "text/plain");
         });
         s.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
-            gate.Wait();
+            gate_.Wait();
             res.set_content("late", "text/plain");
         });
         s.Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
@@ -108,12 +108,12 @@ protected:
         });
         s.Get(R"(/files/.*)",
               [](const httplib::Request&, httplib::Response& res) { res.set_content(FileContent(), "image/png"); });
-        ::Engine::Testing::AddTrickle(server, "/trickle", gate);
-        server.Start();
+        ::Engine::Testing::AddTrickle(server_, "/trickle", gate_);
+        server_.Start();
     }
     ~WebTest() override {
-        gate.Open();
-        server.Stop();
+        gate_.Open();
+        server_.Stop();
     }
 
     static const std::string& FileContent() {
@@ -132,9 +132,9 @@ protected:
         return request;
     }
 
-    std::atomic<int> hits{0};
-    ::Engine::Testing::HandlerGate gate;
-    ::Engine::Testing::LocalHttpServer server;
+    std::atomic<int> hits_{0};
+    ::Engine::Testing::HandlerGate gate_;
+    ::Engine::Testing::LocalHttpServer server_;
 };
 
 TEST(WebPayloadTest, FormPayloadsBuildTheQueryInOrder) {
@@ -162,26 +162,26 @@ TEST(WebPayloadTest, FormPayloadsBuildTheQueryInOrder) {
 }
 
 TEST_F(WebTest, RequestsSendWhatTheyAreGivenAndReadEveryAnswer) {
-    auto plain = Run(std::make_shared<WebRequest>(server.Url("/echo")));
+    auto plain = Run(std::make_shared<WebRequest>(server_.Url("/echo")));
     ASSERT_TRUE(plain->HasResponse());
     EXPECT_TRUE(plain->Response->success);
     EXPECT_EQ(plain->Response->code, 200);
     EXPECT_EQ(plain->Response->Text().substr(0, plain->Response->Text().find('\n')), "GET /echo body=0");
 
     UrlEncodedPayload::Parameters pairs = {{"a", "1"}, {"b", "x y"}};
-    auto form = Run(std::make_shared<WebRequest>(server.Url("/echo"), std::make_shared<UrlEncodedPayload>(pairs)));
+    auto form = Run(std::make_shared<WebRequest>(server_.Url("/echo"), std::make_shared<UrlEncodedPayload>(pairs)));
     EXPECT_EQ(form->Response->Text().substr(0, form->Response->Text().find('\n')), "GET /echo?a=1&b=x%20y body=0");
 
     auto json = Run(std::make_shared<WebRequest>(
-        server.Url("/echo"), std::make_shared<JsonPayload>(JsonPayload::CreatePostFromObject(std::string("Zoë")))));
+        server_.Url("/echo"), std::make_shared<JsonPayload>(JsonPayload::CreatePostFromObject(std::string("Zoë")))));
     EXPECT_EQ(json->Response->Text(), "application/json|\"Zoë\"");
 
-    auto missing = Run(std::make_shared<WebRequest>(server.Url("/missing")));
+    auto missing = Run(std::make_shared<WebRequest>(server_.Url("/missing")));
     EXPECT_FALSE(missing->Response->success);
     EXPECT_EQ(missing->Response->code, 404);
     EXPECT_EQ(missing->Response->Text(), "not here");
 
-    auto slow = std::make_shared<WebRequest>(server.Url("/silent"));
+    auto slow = std::make_shared<WebRequest>(server_.Url("/silent"));
     slow->Timeout = 200;
     Run(slow);
     EXPECT_FALSE(slow->Response->success);
@@ -197,7 +197,7 @@ TEST_F(WebTest, RequestsSendWhatTheyAreGivenAndReadEveryAnswer) {
 }
 
 TEST_F(WebTest, HeadersReachTheServerAndAnswersAreDecodedOnRequest) {
-    auto request = std::make_shared<WebRequest>(server.Url("/echo"));
+    auto request = std::make_shared<WebRequest>(server_.Url("/echo"));
     EXPECT_FALSE(request->GetResponseHeader("X-Answer"));
     request->SetRequestHeader("X-One", "1");
     request->SetRequestHeader("X-Two", "2");
@@ -212,24 +212,24 @@ TEST_F(WebTest, HeadersReachTheServerAndAnswersAreDecodedOnRequest) {
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
     EXPECT_EQ(request->GetResponseHeader("x-answer"), "yes");
 
-    auto packed = std::make_shared<WebRequest>(server.Url("/gzip"));
+    auto packed = std::make_shared<WebRequest>(server_.Url("/gzip"));
     packed->AutomaticDecompression = true;
     Run(packed);
     EXPECT_EQ(packed->Response->Text(), "unpacked text");
 
     // A set-up error reaches the caller before anything is sent or raised.
     Recorder recorder;
-    auto malformed = std::make_shared<WebRequest>(server.Url("/echo"));
+    auto malformed = std::make_shared<WebRequest>(server_.Url("/echo"));
     malformed->SetRequestHeader("If-Modified-Since", "not a date");
     malformed->Executed.Add([&recorder] { recorder.Add("executed"); });
-    const int before = hits.load();
+    const int before = hits_.load();
     EXPECT_THROW(malformed->Send([&recorder] { recorder.Add("callback"); }), ::Engine::FormatException);
-    auto badFlag = std::make_shared<WebRequest>(server.Url("/echo"));
+    auto badFlag = std::make_shared<WebRequest>(server_.Url("/echo"));
     badFlag->SetRequestHeader("Keep-Alive", "maybe");
     EXPECT_THROW(badFlag->Send(), ::Engine::FormatException);
     EXPECT_THROW(std::make_shared<WebRequest>("no url")->Send(), ::Engine::FormatException);
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(hits.load(), before);
+    EXPECT_EQ(hits_.load(), before);
     EXPECT_EQ(recorder.Size(), 0u);
     EXPECT_FALSE(malformed->HasResponse());
 }
@@ -242,7 +242,7 @@ TEST_F(WebTest, HandlersRunOnceInOrderOnThePoolOrInTheMainThreadDrain) {
     };
     {
         Recorder recorder;
-        auto request = std::make_shared<WebRequest>(server.Url("/missing"));
+        auto request = std::make_shared<WebRequest>(server_.Url("/missing"));
         attach(*request, recorder);
         request->Send([&recorder] { recorder.Add("callback"); });
         ASSERT_TRUE(WaitFor([&recorder] { return recorder.Size() == 3; }));
@@ -254,7 +254,7 @@ TEST_F(WebTest, HandlersRunOnceInOrderOnThePoolOrInTheMainThreadDrain) {
     for (bool byDefault : {false, true}) {
         Recorder recorder;
         WebRequest::DispatchEventsToMainThreadByDefault = byDefault;
-        auto request = std::make_shared<WebRequest>(server.Url("/echo"));
+        auto request = std::make_shared<WebRequest>(server_.Url("/echo"));
         WebRequest::DispatchEventsToMainThreadByDefault = false;
         if (!byDefault) request->DispatchEventsInMainThread = true;
         attach(*request, recorder);
@@ -370,7 +370,7 @@ TEST_F(WebTest, DownloadsWriteTheFileOrFailWithTheirStatus) {
     ::Engine::Testing::TempFolder folder;
     {
         const auto target = (folder / "new/sub/file.png").string();
-        auto download = std::make_shared<FileDownloadRequest>(server.Url("/files/file.png"), target);
+        auto download = std::make_shared<FileDownloadRequest>(server_.Url("/files/file.png"), target);
         DownloadLog log(*download);
         download->StartDownload();
         ASSERT_TRUE(log.WaitDone());
@@ -386,7 +386,7 @@ TEST_F(WebTest, DownloadsWriteTheFileOrFailWithTheirStatus) {
         EXPECT_EQ(folder.Read("new/sub/file.png"), FileContent());
     }
     for (auto [path, status, text] : {std::tuple{"/missing", 400, "404"}, std::tuple{"/unavailable", 500, "503"}}) {
-        auto download = std::make_shared<FileDownloadRequest>(server.Url(path), (folder / "failed.bin").string());
+        auto download = std::make_shared<FileDownloadRequest>(server_.Url(path), (folder / "failed.bin").string());
         DownloadLog log(*download);
         download->StartDownload();
         ASSERT_TRUE(log.WaitDone());
@@ -398,7 +398,7 @@ TEST_F(WebTest, DownloadsWriteTheFileOrFailWithTheirStatus) {
     {
         folder.Write("exists.png", "old");
         const auto target = (folder / "exists.png").string();
-        auto download = std::make_shared<FileDownloadRequest>(server.Url("/files/exists.png"), target);
+        auto download = std::make_shared<FileDownloadRequest>(server_.Url("/files/exists.png"), target);
         DownloadLog log(*download);
         download->StartDownload();
         EXPECT_EQ(log.Outcome(), (std::vector<std::string>{"failed", "executed"})) << "at once, on the caller's thread";
@@ -408,7 +408,7 @@ TEST_F(WebTest, DownloadsWriteTheFileOrFailWithTheirStatus) {
                       ") exists. Set OverwriteIfExists to true, if you want to enable file overwrites.");
         EXPECT_EQ(folder.Read("exists.png"), "old");
 
-        auto overwrite = std::make_shared<FileDownloadRequest>(server.Url("/files/exists.png"), target);
+        auto overwrite = std::make_shared<FileDownloadRequest>(server_.Url("/files/exists.png"), target);
         overwrite->OverwriteIfExists = true;
         DownloadLog overwriteLog(*overwrite);
         overwrite->StartDownload();
@@ -419,21 +419,21 @@ TEST_F(WebTest, DownloadsWriteTheFileOrFailWithTheirStatus) {
     {
         folder.Write("blocker", "a file");
         auto download =
-            std::make_shared<FileDownloadRequest>(server.Url("/files/x.png"), (folder / "blocker/x/x.png").string());
+            std::make_shared<FileDownloadRequest>(server_.Url("/files/x.png"), (folder / "blocker/x/x.png").string());
         DownloadLog log(*download);
         download->StartDownload();
         EXPECT_EQ(log.Outcome(), (std::vector<std::string>{"failed", "executed"}));
         EXPECT_EQ(download->StatusCode(), 1);
         EXPECT_EQ(download->Error().rfind("IOException: ", 0), 0u) << download->Error();
     }
-    auto unowned = FileDownloadRequest(server.Url("/files/x.png"), (folder / "x.png").string());
+    auto unowned = FileDownloadRequest(server_.Url("/files/x.png"), (folder / "x.png").string());
     EXPECT_THROW(unowned.StartDownload(), std::logic_error);
 }
 
 TEST_F(WebTest, CancelAndTheIdleLimitEndADownloadWithoutAPartialFile) {
     ::Engine::Testing::TempFolder folder;
     {
-        auto download = std::make_shared<FileDownloadRequest>(server.Url("/trickle"), (folder / "cut.bin").string());
+        auto download = std::make_shared<FileDownloadRequest>(server_.Url("/trickle"), (folder / "cut.bin").string());
         DownloadLog log(*download);
         download->StartDownload();
         ASSERT_TRUE(WaitFor([&log] { return log.recorder.Size() >= 2; }));  // the first bytes arrived
@@ -459,7 +459,7 @@ TEST_F(WebTest, CancelAndTheIdleLimitEndADownloadWithoutAPartialFile) {
                                                      std::this_thread::sleep_for(1ms);
                                                  }});
         auto download =
-            std::make_shared<FileDownloadRequest>(server.Url("/silent"), (folder / "silent.bin").string(), 2000);
+            std::make_shared<FileDownloadRequest>(server_.Url("/silent"), (folder / "silent.bin").string(), 2000);
         DownloadLog log(*download);
         download->StartDownload();
         ASSERT_TRUE(log.WaitDone());
@@ -487,7 +487,7 @@ TEST_F(WebTest, EveryDownloadEndsOnceWhenCancelIdleLimitAndEndRace) {
     std::vector<std::unique_ptr<DownloadLog>> logs;
     for (int i = 0; i < 120; ++i) {
         auto download = std::make_shared<FileDownloadRequest>(
-            server.Url("/files/race.png"), (folder / ("race" + std::to_string(i) + ".png")).string(), 500);
+            server_.Url("/files/race.png"), (folder / ("race" + std::to_string(i) + ".png")).string(), 500);
         logs.push_back(std::make_unique<DownloadLog>(*download));
         download->StartDownload();
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
@@ -513,7 +513,7 @@ TEST_F(WebTest, TheUrlNamesTheFileOnlyWhenItIsAPlainName) {
     ::Engine::Testing::TestHost host;
     Vantorin::Engine::Application::CacheRuntimeValues();
     auto named =
-        std::make_shared<FileDownloadRequest>(server.Url("/files/a.png?v=2#top"), TargetDirectory::PersistentDataPath);
+        std::make_shared<FileDownloadRequest>(server_.Url("/files/a.png?v=2#top"), TargetDirectory::PersistentDataPath);
     EXPECT_EQ(named->destinationPath(), (host.dataPath() / "a.png").string());
     DownloadLog log(*named);
     named->StartDownload();
@@ -522,7 +522,7 @@ TEST_F(WebTest, TheUrlNamesTheFileOnlyWhenItIsAPlainName) {
     EXPECT_EQ(host.dataFolder().Read("a.png"), FileContent());
 
     for (const char* path : {"/files/", "/files/..", "/files/.", "/files/..%2Fescape.png", "/files/a%5Cb.png"}) {
-        auto bad = std::make_shared<FileDownloadRequest>(server.Url(path), TargetDirectory::PersistentDataPath);
+        auto bad = std::make_shared<FileDownloadRequest>(server_.Url(path), TargetDirectory::PersistentDataPath);
         DownloadLog badLog(*bad);
         bad->StartDownload();
         EXPECT_EQ(badLog.Outcome(), (std::vector<std::string>{"failed", "executed"})) << path;
@@ -532,8 +532,8 @@ TEST_F(WebTest, TheUrlNamesTheFileOnlyWhenItIsAPlainName) {
 
     // Two transfers into one destination each write their own partial file; both land whole.
     const auto target = (host.dataPath() / "shared/both.png").string();
-    auto first = std::make_shared<FileDownloadRequest>(server.Url("/files/both.png"), target);
-    auto second = std::make_shared<FileDownloadRequest>(server.Url("/files/both.png"), target);
+    auto first = std::make_shared<FileDownloadRequest>(server_.Url("/files/both.png"), target);
+    auto second = std::make_shared<FileDownloadRequest>(server_.Url("/files/both.png"), target);
     DownloadLog firstLog(*first), secondLog(*second);
     first->StartDownload();
     second->StartDownload();

@@ -39,24 +39,24 @@ ConfigDiffController::ConfigDiffController(
       configDiffCache(std::move(configDiffCache)),
       configNode(configNode ? std::move(configNode) : std::make_shared<Configuration::WebConfiguratorConfigNode>()),
       configDiffDownload(std::make_shared<ConfigDiffDownload>()),
-      cancellationHandler(configDiffDownload, this->configNode),
-      alive(std::make_shared<ConfigDiffController*>(this)) {
+      cancellationHandler_(configDiffDownload, this->configNode),
+      alive_(std::make_shared<ConfigDiffController*>(this)) {
     isNewUser = !Prefs::HasKey(NewUserParameterPrefKey);
     if (isNewUser) Prefs::SetInt(NewUserParameterPrefKey, 1);
 }
 
 ConfigDiffController::~ConfigDiffController() {
-    if (const auto consent = consentService.lock(); consent && waitsForConsent)
+    if (const auto consent = consentService.lock(); consent && waitsForConsent_)
         consent->ConsentChanged().Remove(this, &ConfigDiffController::ConsentServiceOnConsentChanged);
 }
 
 void ConfigDiffController::DownloadConfigDiff(DownloadCallback downloadConfigDiffCallback) {
-    if (isDownloading) {
+    if (isDownloading_) {
         Log::Info("Web Configurator Remote Config Handler config download already in progress");
         if (downloadConfigDiffCallback) downloadCallback.push_back(std::move(downloadConfigDiffCallback));
         return;
     }
-    isDownloading = true;
+    isDownloading_ = true;
     downloadCallback.clear();
     if (downloadConfigDiffCallback) downloadCallback.push_back(std::move(downloadConfigDiffCallback));
 
@@ -64,7 +64,7 @@ void ConfigDiffController::DownloadConfigDiff(DownloadCallback downloadConfigDif
     if (configNode->waitForConsentBeforeDiffDownload && consent && !consent->DidAskForConsent(ConsentType::Legal) &&
         !::Engine::Application::isEditor()) {
         Log::Info("Web Configurator Remote Config Handler waiting for consent");
-        waitsForConsent = true;
+        waitsForConsent_ = true;
         consent->ConsentChanged().Add(this, &ConfigDiffController::ConsentServiceOnConsentChanged);
         return;
     }
@@ -75,7 +75,7 @@ void ConfigDiffController::ConsentServiceOnConsentChanged(ConsentType consentTyp
     if (consentType != ConsentType::Legal) return;
     if (const auto consent = consentService.lock())
         consent->ConsentChanged().Remove(this, &ConfigDiffController::ConsentServiceOnConsentChanged);
-    waitsForConsent = false;
+    waitsForConsent_ = false;
     HandleFirebaseFallbackOrSendGetDiffRequest();
 }
 
@@ -88,7 +88,7 @@ void ConfigDiffController::HandleFirebaseFallbackOrSendGetDiffRequest() {
     if (!firebaseFallback)
         firebaseFallback =
             std::make_shared<Fallback::ConfigHandlerFirebaseFallback>(firebaseRemoteConfigService.lock());
-    const std::weak_ptr<ConfigDiffController*> self = alive;
+    const std::weak_ptr<ConfigDiffController*> self = alive_;
     firebaseFallback->Initialize(
         [self] {
             if (const auto controller = self.lock()) (*controller)->SendGetDiffRequest();
@@ -134,7 +134,7 @@ void ConfigDiffController::SendGetDiffRequest() {
     const bool hasConsent = GetLegalConsentStatus();
     auto parameters = BuildParameters(hasConsent);
 
-    const std::weak_ptr<ConfigDiffController*> self = alive;
+    const std::weak_ptr<ConfigDiffController*> self = alive_;
     auto finished = [self](bool success, std::string content) {
         if (const auto controller = self.lock())
             (*controller)->OnConfigDiffDownloadFinished(success, std::move(content));
@@ -161,7 +161,7 @@ void ConfigDiffController::OnConfigDiffDownloadFinished(bool success, std::strin
         Log::Error(content);
         success = false;
     }
-    if (success && cancellationHandler.CancelDiffIfRequested(content)) {
+    if (success && cancellationHandler_.CancelDiffIfRequested(content)) {
         Log::Info("Web Configurator Remote Config Handler get diff request cancelled");
         content = configDiffCache->GetCachedConfigDiff().value_or("");
     }
@@ -169,8 +169,8 @@ void ConfigDiffController::OnConfigDiffDownloadFinished(bool success, std::strin
 }
 
 void ConfigDiffController::FinishInitialization(bool success, std::string content) {
-    isDownloaded = success;
-    isDownloading = false;
+    isDownloaded_ = success;
+    isDownloading_ = false;
     auto callbacks = std::move(downloadCallback);
     downloadCallback.clear();
     for (auto& callback : callbacks) callback(success, content);

@@ -35,9 +35,9 @@ public:
 
     // Starts a download, or joins the running one.
     void DownloadConfigDiff(DownloadCallback downloadConfigDiffCallback);
-    bool IsDownloading() const { return isDownloading; }
-    bool IsDownloaded() const { return isDownloaded; }
-    WebConfigurator::ConfigDiffCancellationHandler& ConfigDiffCancellationHandler() { return cancellationHandler; }
+    bool IsDownloading() const { return isDownloading_; }
+    bool IsDownloaded() const { return isDownloaded_; }
+    WebConfigurator::ConfigDiffCancellationHandler& ConfigDiffCancellationHandler() { return cancellationHandler_; }
 
 private:
     void HandleFirebaseFallbackOrSendGetDiffRequest();
@@ -56,12 +56,12 @@ private:
     std::shared_ptr<ConfigDiffDownload> configDiffDownload;
     std::shared_ptr<Fallback::ConfigHandlerFirebaseFallback> firebaseFallback;
     bool isNewUser = false;
-    bool isDownloading = false;
-    bool isDownloaded = false;
-    bool waitsForConsent = false;
-    WebConfigurator::ConfigDiffCancellationHandler cancellationHandler;
+    bool isDownloading_ = false;
+    bool isDownloaded_ = false;
+    bool waitsForConsent_ = false;
+    WebConfigurator::ConfigDiffCancellationHandler cancellationHandler_;
     // Ends with the controller, so answers arriving later are dropped.
-    std::shared_ptr<ConfigDiffController*> alive;
+    std::shared_ptr<ConfigDiffController*> alive_;
 };
 
 }  // namespace Vantorin::WebConfigurator

@@ -9,7 +9,7 @@ namespace Vantorin::WebConfigurator::Fallback {
 void ConfigHandlerFirebaseFallback::Initialize(std::function<void()> sendRequest,
                                                std::function<void(std::string reason)> requestNotSent) {
     sendGetDiffRequestAction = std::move(sendRequest);
-    requestNotSentAction = std::move(requestNotSent);
+    requestNotSentAction_ = std::move(requestNotSent);
     const auto service = firebaseRemoteConfigService.lock();
     if (!service) {
         const std::string message =
@@ -19,15 +19,15 @@ void ConfigHandlerFirebaseFallback::Initialize(std::function<void()> sendRequest
         NotSent(message);
         return;
     }
-    const int thisAttempt = ++attempt;
+    const int thisAttempt = ++attempt_;
     const std::weak_ptr<ConfigHandlerFirebaseFallback> self = weak_from_this();
     service->FetchRemoteConfig(
         [self, thisAttempt](const Firebase::RemoteConfigValues& remoteConfig) {
-            if (const auto fallback = self.lock(); fallback && fallback->attempt == thisAttempt)
+            if (const auto fallback = self.lock(); fallback && fallback->attempt_ == thisAttempt)
                 fallback->GetConfiguration(remoteConfig);
         },
         [self, thisAttempt] {
-            if (const auto fallback = self.lock(); fallback && fallback->attempt == thisAttempt)
+            if (const auto fallback = self.lock(); fallback && fallback->attempt_ == thisAttempt)
                 fallback->NotSent("Firebase remote config fetch failed, so the web configurator request was not sent.");
         });
 }
@@ -35,16 +35,16 @@ void ConfigHandlerFirebaseFallback::Initialize(std::function<void()> sendRequest
 void ConfigHandlerFirebaseFallback::GetConfiguration(const Firebase::RemoteConfigValues& remoteConfig) {
     const auto found = remoteConfig.find(FirebaseRemoteConfigParameterName);
     if (found == remoteConfig.end()) {
-        requestNotSentAction = nullptr;
-        ++attempt;
+        requestNotSentAction_ = nullptr;
+        ++attempt_;
         if (sendGetDiffRequestAction) sendGetDiffRequestAction();
         return;
     }
     auto send = std::move(sendGetDiffRequestAction);
     sendGetDiffRequestAction = nullptr;
-    ++attempt;
+    ++attempt_;
     if (::Engine::TextInfo::ToUpperInvariant(found->second) == "TRUE") {
-        requestNotSentAction = nullptr;
+        requestNotSentAction_ = nullptr;
         if (send) send();
         return;
     }
@@ -54,9 +54,9 @@ void ConfigHandlerFirebaseFallback::GetConfiguration(const Firebase::RemoteConfi
 
 void ConfigHandlerFirebaseFallback::NotSent(const std::string& reason) {
     sendGetDiffRequestAction = nullptr;
-    ++attempt;
-    auto notSent = std::move(requestNotSentAction);
-    requestNotSentAction = nullptr;
+    ++attempt_;
+    auto notSent = std::move(requestNotSentAction_);
+    requestNotSentAction_ = nullptr;
     if (notSent) notSent(reason);
 }
 

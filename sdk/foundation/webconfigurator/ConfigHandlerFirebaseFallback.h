@@ -27,9 +27,9 @@ private:
 
     std::weak_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService;
     std::function<void()> sendGetDiffRequestAction;
-    std::function<void(std::string)> requestNotSentAction;
+    std::function<void(std::string)> requestNotSentAction_;
     // Tells this attempt's answers apart from a previous attempt's.
-    int attempt = 0;
+    int attempt_ = 0;
 };
 
 }  // namespace Vantorin::WebConfigurator::Fallback

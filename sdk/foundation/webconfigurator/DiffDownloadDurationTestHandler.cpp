@@ -56,10 +56,10 @@ void DiffDownloadDurationTestHandler::TrySendDiffDownloadReport(std::shared_ptr<
 void DiffDownloadDurationTestHandler::SendDiffDownloadReport(std::shared_ptr<Web::WebRequest> webRequest) {
     Unsubscribe();
     const auto config = RunningConfig();
-    diffInfo = config ? config->GetConfigNode<RemoteDiffConfigNode>(RemoteDiffConfigNode::ConfigKey) : nullptr;
-    if (!diffInfo) return;
+    diffInfo_ = config ? config->GetConfigNode<RemoteDiffConfigNode>(RemoteDiffConfigNode::ConfigKey) : nullptr;
+    if (!diffInfo_) return;
     std::weak_ptr<DiffDownloadDurationTestHandler> weak = weak_from_this();
-    diffInfoUpdatedToken = diffInfo->UpdatedExternally.Add([weak, webRequest] {
+    diffInfoUpdatedToken_ = diffInfo_->UpdatedExternally.Add([weak, webRequest] {
         if (const auto self = weak.lock()) self->OnDiffInfoUpdated(webRequest);
     });
 }
@@ -132,9 +132,9 @@ void DiffDownloadDurationTestHandler::SendReport() {
 }
 
 void DiffDownloadDurationTestHandler::Unsubscribe() {
-    if (diffInfo) diffInfo->UpdatedExternally.Remove(diffInfoUpdatedToken);
-    diffInfoUpdatedToken = 0;
-    diffInfo.reset();
+    if (diffInfo_) diffInfo_->UpdatedExternally.Remove(diffInfoUpdatedToken_);
+    diffInfoUpdatedToken_ = 0;
+    diffInfo_.reset();
 }
 
 }  // namespace Vantorin::WebConfigurator::Testing

@@ -49,8 +49,8 @@ private:
     std::string modificationTimeStampHeader;
     std::shared_ptr<Web::WebRequest> webRequestDiff;
     ::Engine::DateTime modificationTimeDate;
-    std::shared_ptr<Configuration::RemoteDiffConfigNode> diffInfo;
-    ::Engine::EventToken diffInfoUpdatedToken = 0;
+    std::shared_ptr<Configuration::RemoteDiffConfigNode> diffInfo_;
+    ::Engine::EventToken diffInfoUpdatedToken_ = 0;
 };
 
 }  // namespace Vantorin::WebConfigurator::Testing

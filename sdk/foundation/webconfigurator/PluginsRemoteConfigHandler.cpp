@@ -14,10 +14,10 @@ void PluginsRemoteConfigHandler::Initialize(std::function<void()> configDownload
     const auto node = config ? config->GetConfigNode<PluginsRemoteHandlerConfig>(PluginsRemoteHandlerConfig::ConfigKey)
                              : std::make_shared<PluginsRemoteHandlerConfig>();
     coreDiffKey = node ? node->coreDiffKey : std::string();
-    if (!coreDiffKey.empty() && !coreInitializedToken) {
+    if (!coreDiffKey.empty() && !coreInitializedToken_) {
         std::weak_ptr<PluginsRemoteConfigHandler> weak = weak_from_this();
-        coreInitialized = &Core::InitializationSucceeded();
-        coreInitializedToken = coreInitialized->Add([weak] {
+        coreInitialized_ = &Core::InitializationSucceeded();
+        coreInitializedToken_ = coreInitialized_->Add([weak] {
             if (auto self = weak.lock()) self->OnCoreInitialized();
         });
     }
@@ -27,35 +27,35 @@ void PluginsRemoteConfigHandler::Initialize(std::function<void()> configDownload
 void PluginsRemoteConfigHandler::OnCoreInitialized() {
     const auto facade = Core::Plugins();
     if (!facade) return;
-    plugins = facade;
+    plugins_ = facade;
     if (facade->IsInitialized()) {
         OnPluginsReady();
         return;
     }
-    facade->Initialized().Remove(pluginsInitializedToken);
+    facade->Initialized().Remove(pluginsInitializedToken_);
     std::weak_ptr<PluginsRemoteConfigHandler> weak = weak_from_this();
-    pluginsInitializedToken = facade->Initialized().Add([weak] {
+    pluginsInitializedToken_ = facade->Initialized().Add([weak] {
         if (auto self = weak.lock()) self->OnPluginsReady();
     });
 }
 
 void PluginsRemoteConfigHandler::OnPluginsReady() {
-    const auto facade = plugins.lock();
+    const auto facade = plugins_.lock();
     if (!facade) return;
-    facade->Initialized().Remove(pluginsInitializedToken);
-    pluginsInitializedToken = 0;
+    facade->Initialized().Remove(pluginsInitializedToken_);
+    pluginsInitializedToken_ = 0;
     TryApplyPatch();
     if (auto* remote = facade->Config()) {
-        remote->NewConfigDownloaded().Remove(newConfigToken);
+        remote->NewConfigDownloaded().Remove(newConfigToken_);
         std::weak_ptr<PluginsRemoteConfigHandler> weak = weak_from_this();
-        newConfigToken = remote->NewConfigDownloaded().Add([weak] {
+        newConfigToken_ = remote->NewConfigDownloaded().Add([weak] {
             if (auto self = weak.lock()) self->TryApplyPatch();
         });
     }
 }
 
 void PluginsRemoteConfigHandler::TryApplyPatch() {
-    const auto facade = plugins.lock();
+    const auto facade = plugins_.lock();
     auto* remote = facade ? facade->Config() : nullptr;
     if (!remote) return;
     const std::string patch = remote->GetParameter(coreDiffKey, "");
@@ -69,15 +69,15 @@ void PluginsRemoteConfigHandler::TryApplyPatch() {
 
 void PluginsRemoteConfigHandler::Unsubscribe() {
     // Core's own event outlives every handler it holds.
-    if (coreInitialized) coreInitialized->Remove(coreInitializedToken);
-    coreInitialized = nullptr;
-    coreInitializedToken = 0;
-    if (const auto facade = plugins.lock()) {
-        facade->Initialized().Remove(pluginsInitializedToken);
-        if (auto* remote = facade->Config()) remote->NewConfigDownloaded().Remove(newConfigToken);
+    if (coreInitialized_) coreInitialized_->Remove(coreInitializedToken_);
+    coreInitialized_ = nullptr;
+    coreInitializedToken_ = 0;
+    if (const auto facade = plugins_.lock()) {
+        facade->Initialized().Remove(pluginsInitializedToken_);
+        if (auto* remote = facade->Config()) remote->NewConfigDownloaded().Remove(newConfigToken_);
     }
-    pluginsInitializedToken = 0;
-    newConfigToken = 0;
+    pluginsInitializedToken_ = 0;
+    newConfigToken_ = 0;
 }
 
 void PluginsRemoteConfigHandler::Deinitialize(std::function<void()> callback) {

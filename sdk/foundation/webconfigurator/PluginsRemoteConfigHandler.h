@@ -38,12 +38,12 @@ private:
     void Unsubscribe();
 
     std::string coreDiffKey;
-    ::Engine::Event<>* coreInitialized = nullptr;
-    ::Engine::EventToken coreInitializedToken = 0;
-    ::Engine::EventToken pluginsInitializedToken = 0;
-    ::Engine::EventToken newConfigToken = 0;
+    ::Engine::Event<>* coreInitialized_ = nullptr;
+    ::Engine::EventToken coreInitializedToken_ = 0;
+    ::Engine::EventToken pluginsInitializedToken_ = 0;
+    ::Engine::EventToken newConfigToken_ = 0;
     // What the plug-in subscriptions were made on, so they can be removed there.
-    std::weak_ptr<Plugins::IPluginsService> plugins;
+    std::weak_ptr<Plugins::IPluginsService> plugins_;
 };
 
 }  // namespace Vantorin::Initialization

@@ -52,22 +52,22 @@ TEST_F(WebConfiguratorTest, TesterPanelDownloadsOnDemandAndShowsTheResults) {
         return text.rfind(prefix, 0) == 0 && text.back() == ')';
     };
 
-    stall = true;
+    stall_ = true;
     Answer(200, "{}");
     press(2);
     EXPECT_TRUE(starts(line(3), "Label: Download status: : Downloading... (Started ")) << line(3);
     ASSERT_TRUE(Until([&] { return !Requests().empty(); }));
-    gate.Open();
+    gate_.Open();
     ASSERT_TRUE(Until([&] { return line(3).find("Success (") != std::string::npos; })) << line(3);
     EXPECT_TRUE(starts(line(3), "Label: Download status: : Success (")) << line(3);
     EXPECT_EQ(line(4), "Label: Apply status: : Unknown");  // a download alone applies nothing
 
-    stall = false;
+    stall_ = false;
     Answer(500, "down");
     press(2);
     ASSERT_TRUE(Until([&] { return line(3).find("Failure (") != std::string::npos; })) << line(3);
 
-    service->ApplyConfigDiff(std::nullopt);
+    service_->ApplyConfigDiff(std::nullopt);
     EXPECT_TRUE(starts(line(4), "Label: Apply status: : Success (")) << line(4);
 
     // The panel closed while a download runs: its end touches nothing that is gone.
@@ -76,7 +76,7 @@ TEST_F(WebConfiguratorTest, TesterPanelDownloadsOnDemandAndShowsTheResults) {
     gui.reset();
     auto outcome = Download();
     ASSERT_TRUE(Until([&] { return outcome->done; }));
-    service->ApplyConfigDiff(std::nullopt);
+    service_->ApplyConfigDiff(std::nullopt);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ class RemoteConfigTestToolsTest : public WebConfiguratorTest {
 protected:
     RemoteConfigTestToolsTest() { ImmediateGui::ResetForTests(); }
     ~RemoteConfigTestToolsTest() override {
-        ::Engine::CultureInfo::SetCurrentCulture(culture);
+        ::Engine::CultureInfo::SetCurrentCulture(culture_);
         ImmediateGui::ResetForTests();
     }
 
@@ -107,9 +107,9 @@ protected:
             R"("waitForConsentBeforeDiffDownload":false,"platformVersionConfigs":[{"applicationId":"","platformName":"Android","versionName":"1.4.0","platformVersionConfigUuid":"vc-1"}])");
     }
     void StartTools() {
-        upload = std::make_shared<UploadConfigDiffService>();
-        upload->Initialize();
-        Core::SetServices({firebase, upload});
+        upload_ = std::make_shared<UploadConfigDiffService>();
+        upload_->Initialize();
+        Core::SetServices({firebase_, upload_});
     }
     static void WritePatch(const std::string& text) {
         Utility::FileUtility::WriteTextFile(ConfigTools::LastPatchFilename, text,
@@ -122,9 +122,9 @@ protected:
         return found;
     }
     Menu& AddMenu(const std::string& sequence = "BR;BR;BR;BR;BR") {
-        auto& menu = host.CreateObject("Menu").AddComponent<Menu>();
+        auto& menu = host_.CreateObject("Menu").AddComponent<Menu>();
         menu.sequence = sequence;
-        host.Step();
+        host_.Step();
         return menu;
     }
     // One finger, or the primary mouse button, dragged through the points, a frame each.
@@ -135,32 +135,32 @@ protected:
             else
                 i == 0 ? InputInjection::MouseButton(::Engine::Input::PointerButton::Primary, true, points[i])
                        : InputInjection::MouseMove(points[i]);
-            host.Step();
+            host_.Step();
         }
         touch ? InputInjection::TouchUp(0, points.back())
               : InputInjection::MouseButton(::Engine::Input::PointerButton::Primary, false, points.back());
-        host.Step();
+        host_.Step();
     }
 
-    const ::Engine::CultureInfo& culture = ::Engine::CultureInfo::CurrentCulture();
-    std::shared_ptr<UploadConfigDiffService> upload;
+    const ::Engine::CultureInfo& culture_ = ::Engine::CultureInfo::CurrentCulture();
+    std::shared_ptr<UploadConfigDiffService> upload_;
     // Points in the corner regions of the 1920 x 1080 screen, origin bottom left.
-    const Vector2 tl{100, 1000}, tr{1800, 1000}, bl{100, 100}, br{1800, 100}, middle{960, 540};
+    const Vector2 tl_{100, 1000}, tr_{1800, 1000}, bl_{100, 100}, br_{1800, 100}, middle_{960, 540};
 };
 
 TEST_F(RemoteConfigTestToolsTest, SendConfigSwitchUploadsTheLastPatchOnceAndTheMenuSwitchCreatesTheMenu) {
     UseConfigWithVersion();
     StartTools();
     WritePatch(R"({"game":{"speed":"5"}})");
-    uploadStatus = 500;
+    uploadStatus_ = 500;
     ::Engine::Testing::LogCapture log;
     UploadConfig::Initialize();
-    EXPECT_TRUE(firebase->fetches.empty());  // waits for Core
+    EXPECT_TRUE(firebase_->fetches.empty());  // waits for Core
     Core::InitializationSucceeded().Raise();
-    ASSERT_EQ(firebase->fetches.size(), 1u);
-    firebase->Answer({{"SEND_CONFIG", "tRuE"}, {"ENABLE_SEND_CONFIG_MENU", "True"}});
+    ASSERT_EQ(firebase_->fetches.size(), 1u);
+    firebase_->Answer({{"SEND_CONFIG", "tRuE"}, {"ENABLE_SEND_CONFIG_MENU", "True"}});
     EXPECT_EQ(Prefs::GetString(UploadConfig::ParameterName), "UPLOADED");
-    ASSERT_TRUE(Until([&] { return !upload->IsUploading(); }));
+    ASSERT_TRUE(Until([&] { return !upload_->IsUploading(); }));
     const auto uploads = RequestsTo("/api/v1/test/upload-config-diff/");
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].method, "POST");
@@ -169,7 +169,7 @@ TEST_F(RemoteConfigTestToolsTest, SendConfigSwitchUploadsTheLastPatchOnceAndTheM
     EXPECT_EQ(uploads[0].body, R"({"game":{"speed":"5"}})");
     EXPECT_TRUE(log.Contains(
         ::Engine::LogType::Error,
-        "Failure during uploading config from " + server.Url("/api/v1/test/upload-config-diff/vc-1") + ".\nError: "));
+        "Failure during uploading config from " + server_.Url("/api/v1/test/upload-config-diff/vc-1") + ".\nError: "));
     const auto menus = ::Engine::Object::FindAllComponents<Menu>(true);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0]->sceneObject().name(), UploadConfig::SecretMenuObjectName);
@@ -180,7 +180,7 @@ TEST_F(RemoteConfigTestToolsTest, SendConfigSwitchUploadsTheLastPatchOnceAndTheM
     Prefs::Reload();
     UploadConfig::Initialize();
     Core::InitializationSucceeded().Raise();
-    firebase->Answer({{"SEND_CONFIG", "TRUE"}, {"ENABLE_SEND_CONFIG_MENU", "true"}});
+    firebase_->Answer({{"SEND_CONFIG", "TRUE"}, {"ENABLE_SEND_CONFIG_MENU", "true"}});
     Settle();
     EXPECT_EQ(RequestsTo("/api/v1/test/upload-config-diff/").size(), 1u);
     EXPECT_EQ(::Engine::Object::FindAllComponents<Menu>(true).size(), 1u);
@@ -189,10 +189,10 @@ TEST_F(RemoteConfigTestToolsTest, SendConfigSwitchUploadsTheLastPatchOnceAndTheM
     Prefs::DeleteKey(UploadConfig::ParameterName);
     UploadConfig::Initialize();
     Core::InitializationSucceeded().Raise();
-    firebase->Answer({{"SEND_CONFIG", "yes"}, {"ENABLE_SEND_CONFIG_MENU", "1"}});
+    firebase_->Answer({{"SEND_CONFIG", "yes"}, {"ENABLE_SEND_CONFIG_MENU", "1"}});
     UploadConfig::Initialize();
     Core::InitializationSucceeded().Raise();
-    firebase->Fail();
+    firebase_->Fail();
     Settle();
     EXPECT_EQ(RequestsTo("/api/v1/test/upload-config-diff/").size(), 1u);
     EXPECT_FALSE(Prefs::HasKey(UploadConfig::ParameterName));
@@ -203,31 +203,31 @@ TEST_F(RemoteConfigTestToolsTest, UploadNeedsAVersionConfigAndThePatchFile) {
     ::Engine::Testing::LogCapture log;
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     WritePatch("{}");
-    upload->SendRequestUploadConfigDiff();
+    upload_->SendRequestUploadConfigDiff();
     EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
                              "Version Config Uuid is null or empty. Please check ConfigServiceConfigNode."));
-    EXPECT_FALSE(upload->IsUploading());
+    EXPECT_FALSE(upload_->IsUploading());
 
     Utility::FileUtility::DeleteFile(ConfigTools::LastPatchFilename, Utility::TargetDirectory::PersistentDataPath);
     UseConfigWithVersion();
-    upload->SendRequestUploadConfigDiff();
+    upload_->SendRequestUploadConfigDiff();
     const std::string path = UploadConfigDiffService::GetTargetDiffPath();
-    EXPECT_TRUE(path.starts_with(host.dataPath().string())) << path;
+    EXPECT_TRUE(path.starts_with(host_.dataPath().string())) << path;
     EXPECT_TRUE(path.ends_with("lastPatch.json")) << path;
     EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
                              "Resource \"" + path + "\" is read as null, please check if file exist."));
-    EXPECT_FALSE(upload->IsUploading());
+    EXPECT_FALSE(upload_->IsUploading());
 
     // With the server gone the upload reports it, and a stopped service forgets its request.
     WritePatch("{}");
-    server.Stop();
-    upload->SendRequestUploadConfigDiff();
-    EXPECT_TRUE(upload->IsUploading());
-    ASSERT_TRUE(Until([&] { return !upload->IsUploading(); }));
+    server_.Stop();
+    upload_->SendRequestUploadConfigDiff();
+    EXPECT_TRUE(upload_->IsUploading());
+    ASSERT_TRUE(Until([&] { return !upload_->IsUploading(); }));
     EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "Failure during uploading config from "));
-    upload->SendRequestUploadConfigDiff();
-    upload->Deinitialize();
-    EXPECT_FALSE(upload->IsUploading());
+    upload_->SendRequestUploadConfigDiff();
+    upload_->Deinitialize();
+    EXPECT_FALSE(upload_->IsUploading());
     Settle();
     EXPECT_TRUE(RequestsTo("/api/v1/test/").empty());
 }
@@ -263,8 +263,8 @@ TEST_F(RemoteConfigTestToolsTest, DraggingThroughTheCornersInOrderOpensAndCloses
     // A finger on a phone: only the last two codes count, and the same drag closes it again.
     ::Engine::Application::SetPlatform(::Engine::DevicePlatform::Android);
     auto& menu = AddMenu("TL;TR");
-    const std::vector<Vector2> drag{tl, tl + Vector2(5, 0), middle, bl, tl, tr};
-    Drag({tl, tl + Vector2(5, 0), middle, bl, tl}, true);
+    const std::vector<Vector2> drag{tl_, tl_ + Vector2(5, 0), middle_, bl_, tl_, tr_};
+    Drag({tl_, tl_ + Vector2(5, 0), middle_, bl_, tl_}, true);
     EXPECT_FALSE(menu.IsShown());
     Drag(drag, true);
     EXPECT_TRUE(menu.IsShown());
@@ -275,9 +275,9 @@ TEST_F(RemoteConfigTestToolsTest, DraggingThroughTheCornersInOrderOpensAndCloses
     // The mouse on the desktop: staying in one corner counts it once; leaving and coming back counts it again.
     ::Engine::Application::SetPlatform(::Engine::DevicePlatform::Desktop);
     auto& twice = AddMenu("BR;BR");
-    Drag({br, br + Vector2(5, 5), br + Vector2(10, 0), br + Vector2(0, 10)}, false);
+    Drag({br_, br_ + Vector2(5, 5), br_ + Vector2(10, 0), br_ + Vector2(0, 10)}, false);
     EXPECT_FALSE(twice.IsShown());
-    Drag({br, br + Vector2(5, 5), middle, br}, false);
+    Drag({br_, br_ + Vector2(5, 5), middle_, br_}, false);
     EXPECT_TRUE(twice.IsShown());
 }
 
@@ -291,7 +291,7 @@ TEST_F(RemoteConfigTestToolsTest, MenuButtonsUploadAndExitAndTheCornersFollowThe
     EXPECT_TRUE(ImmediateGui::RecordOf(GuiElementKind::Button).empty());  // nothing is laid out while hidden
 
     menu.ShowSecretMenu();
-    host.Step();
+    host_.Step();
     const auto buttons = ImmediateGui::RecordOf(GuiElementKind::Button);
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0].text, "Upload Config Diff File");
@@ -299,11 +299,11 @@ TEST_F(RemoteConfigTestToolsTest, MenuButtonsUploadAndExitAndTheCornersFollowThe
     EXPECT_EQ(buttons[1].text, "Exit Secret Menu");
     EXPECT_EQ(buttons[1].rect, ::Engine::Rect(960, 972, 384, 108));
     ImmediateGui::QueueClick(buttons[0].rect.center());
-    host.Step();
+    host_.Step();
     ASSERT_TRUE(Until([&] { return RequestsTo("/api/v1/test/upload-config-diff/").size() == 1; }));
     EXPECT_EQ(RequestsTo("/api/v1/test/upload-config-diff/")[0].body, R"({"game":{"name":"menu"}})");
     ImmediateGui::QueueClick(buttons[1].rect.center());
-    host.Step();
+    host_.Step();
     EXPECT_FALSE(menu.IsShown());
     menu.ShowSecretMenu();
     menu.SetEnabled(false);
@@ -313,9 +313,9 @@ TEST_F(RemoteConfigTestToolsTest, MenuButtonsUploadAndExitAndTheCornersFollowThe
     // A turned screen is measured two frames later, once it has settled.
     ::Engine::Render::Screen::SetOrientation(::Engine::Render::ScreenOrientation::Portrait);
     ::Engine::Render::Screen::SetResolution(1080, 1920);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(menu.TopLeftCorner(), Vector2(384, 864));
-    host.Step();
+    host_.Step();
     EXPECT_EQ(menu.TopLeftCorner(), Vector2(216, 1536));
     EXPECT_EQ(menu.BottomRightCorner(), Vector2(864, 384));
 }
@@ -323,7 +323,7 @@ TEST_F(RemoteConfigTestToolsTest, MenuButtonsUploadAndExitAndTheCornersFollowThe
 TEST_F(RemoteConfigTestToolsTest, DiffTimeReportSendsTheHeadersTimeOnceDiffInfoChanges) {
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     StartTools();
-    auto diffRequest = std::make_shared<Web::WebRequest>(server.Url("/api/v1/diff-with-time"));
+    auto diffRequest = std::make_shared<Web::WebRequest>(server_.Url("/api/v1/diff-with-time"));
     diffRequest->Method = "GET";
     diffRequest->Send();
     ASSERT_TRUE(Until([&] { return diffRequest->HasResponse(); }));
@@ -338,7 +338,7 @@ TEST_F(RemoteConfigTestToolsTest, DiffTimeReportSendsTheHeadersTimeOnceDiffInfoC
     ::Engine::Testing::LogCapture log;
     auto handler = std::make_shared<DiffDownloadDurationTestHandler>();
     handler->TrySendDiffDownloadReport(diffRequest);
-    firebase->Answer({{"SEND_TIME_DIFF", "True"}});
+    firebase_->Answer({{"SEND_TIME_DIFF", "True"}});
     Settle();
     EXPECT_TRUE(reports().empty());
     patchDiffInfo();
@@ -360,7 +360,7 @@ TEST_F(RemoteConfigTestToolsTest, DiffTimeReportSendsTheHeadersTimeOnceDiffInfoC
     // "15.03.2024" does not read.
     auto switchedOff = std::make_shared<DiffDownloadDurationTestHandler>();
     switchedOff->TrySendDiffDownloadReport(diffRequest);
-    firebase->Answer({{"SEND_TIME_DIFF", "false"}});
+    firebase_->Answer({{"SEND_TIME_DIFF", "false"}});
     patchDiffInfo();
     ::Engine::CultureInfo::SetCurrentCulture(::Engine::CultureInfo::GetCultureInfo("en-US"));
     auto monthFirst = std::make_shared<DiffDownloadDurationTestHandler>();

@@ -21,7 +21,7 @@ std::string StatusText(const char* prefix, const std::optional<bool>& result) {
 }  // namespace
 
 RemoteConfigTesterGui::~RemoteConfigTesterGui() {
-    if (webConfiguratorService) webConfiguratorService->ConfigDiffApplied.Remove(appliedToken);
+    if (webConfiguratorService) webConfiguratorService->ConfigDiffApplied.Remove(appliedToken_);
 }
 
 void RemoteConfigTesterGui::Labels::RenewTesterMode() const {
@@ -39,12 +39,12 @@ void RemoteConfigTesterGui::Labels::RenewApply() const {
 
 void RemoteConfigTesterGui::FillContent(TesterGUI::IElementFactory& factory) {
     using namespace TesterGUI::ElementFactoryExtensions;
-    if (webConfiguratorService) webConfiguratorService->ConfigDiffApplied.Remove(appliedToken);
-    appliedToken = 0;
+    if (webConfiguratorService) webConfiguratorService->ConfigDiffApplied.Remove(appliedToken_);
+    appliedToken_ = 0;
     webConfiguratorService = Core::GetService<WebConfiguratorService>();
-    const auto state = labels;
+    const auto state = labels_;
     if (webConfiguratorService) {
-        appliedToken = webConfiguratorService->ConfigDiffApplied.Add([state] {
+        appliedToken_ = webConfiguratorService->ConfigDiffApplied.Add([state] {
             state->lastApplyResult = true;
             state->RenewApply();
         });

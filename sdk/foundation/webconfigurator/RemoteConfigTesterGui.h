@@ -37,8 +37,8 @@ private:
     };
 
     std::shared_ptr<WebConfiguratorService> webConfiguratorService;
-    std::shared_ptr<Labels> labels = std::make_shared<Labels>();
-    ::Engine::EventToken appliedToken = 0;
+    std::shared_ptr<Labels> labels_ = std::make_shared<Labels>();
+    ::Engine::EventToken appliedToken_ = 0;
 };
 
 }  // namespace Vantorin::WebConfigurator

@@ -29,14 +29,14 @@ void UploadConfigDiffService::SendRequestUploadConfigDiff() {
         configNode ? configNode->GetVersionConfigUuid(configNode->PlatformName()) : std::nullopt;
     if (!versionConfigUuid || versionConfigUuid->empty()) {
         Log::Warning("Version Config Uuid is null or empty. Please check ConfigServiceConfigNode.");
-        state->webRequest.reset();
+        state_->webRequest.reset();
         return;
     }
     const std::string path = GetTargetDiffPath();
     const auto text = FileUtility::ReadTextFile(ConfigTools::LastPatchFilename, TargetDirectory::PersistentDataPath);
     if (!text) {
         Log::WarningFormat("Resource \"{0}\" is read as null, please check if file exist.", path);
-        state->webRequest.reset();
+        state_->webRequest.reset();
         return;
     }
 
@@ -45,7 +45,7 @@ void UploadConfigDiffService::SendRequestUploadConfigDiff() {
     const std::string url = webRequestConfiguration.requestUrl + UploadConfigDiffEndpoint + "/" +
                             ::Engine::UrlEscape::EscapeDataString(*versionConfigUuid);
     auto request = std::make_shared<Web::WebRequest>(url, std::make_shared<UploadConfigDiffPayload>(*text));
-    std::weak_ptr<State> weakState = state;
+    std::weak_ptr<State> weakState = state_;
     std::weak_ptr<Web::WebRequest> weakRequest = request;
     request->Executed.Add([weakState, weakRequest] {
         const auto executed = weakRequest.lock();
@@ -61,12 +61,12 @@ void UploadConfigDiffService::SendRequestUploadConfigDiff() {
     request->Timeout = webRequestConfiguration.timeoutSeconds * 1000;
     request->ContentType = "application/octet-stream";
     request->Method = "POST";
-    state->webRequest = request;
+    state_->webRequest = request;
     try {
         request->Send();
     } catch (const std::exception& error) {
         Log::ErrorFormat("Failure during uploading config from {0}.\nError: {1}", url, std::string(error.what()));
-        state->webRequest.reset();
+        state_->webRequest.reset();
     }
 }
 

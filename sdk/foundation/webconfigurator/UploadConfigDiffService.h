@@ -19,17 +19,17 @@ namespace Vantorin::WebConfigurator::Testing {
 class UploadConfigDiffPayload : public Web::IWebRequestPayload {
 public:
     explicit UploadConfigDiffPayload(std::string text)
-        : payload(std::move(text)), binaryData(std::vector<std::uint8_t>(payload.begin(), payload.end())) {}
+        : payload_(std::move(text)), binaryData_(std::vector<std::uint8_t>(payload_.begin(), payload_.end())) {}
 
-    const std::string& Payload() const override { return payload; }
-    const std::optional<std::vector<std::uint8_t>>& BinaryData() const override { return binaryData; }
+    const std::string& Payload() const override { return payload_; }
+    const std::optional<std::vector<std::uint8_t>>& BinaryData() const override { return binaryData_; }
     std::string ContentType() const override { return "application/octet-stream"; }
     std::string DefaultMethod() const override { return "POST"; }
     bool AttachToUri() const override { return false; }
 
 private:
-    std::string payload;
-    std::optional<std::vector<std::uint8_t>> binaryData;
+    std::string payload_;
+    std::optional<std::vector<std::uint8_t>> binaryData_;
 };
 
 // Sends the configuration patch stored on the device to the remote configuration service, so that
@@ -40,18 +40,18 @@ public:
 
     static std::string GetTargetDiffPath();
     void SendRequestUploadConfigDiff();
-    bool IsUploading() const { return state->webRequest != nullptr; }
+    bool IsUploading() const { return state_->webRequest != nullptr; }
 
 protected:
     void InitializeService() override {}
-    void DeinitializeService() override { state->webRequest.reset(); }
+    void DeinitializeService() override { state_->webRequest.reset(); }
 
 private:
     // Shared with the request's completion, which may come after the service is gone.
     struct State {
         std::shared_ptr<Web::WebRequest> webRequest;
     };
-    std::shared_ptr<State> state = std::make_shared<State>();
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace Vantorin::WebConfigurator::Testing

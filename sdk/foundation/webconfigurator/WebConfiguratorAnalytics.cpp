@@ -67,44 +67,44 @@ TrackEventsBehaviour::TrackEventsBehaviour(std::shared_ptr<AnalyticsWrapper> ana
     : analyticsWrapper(std::move(analyticsWrapper)) {
     Log::Info("TrackEventsBehaviour");
     if (Core::IsInitialized()) TrackEvent();
-    const std::weak_ptr<TrackEventsBehaviour*> weak = alive;
-    coreInitializedToken = Core::InitializationSucceeded().Add([weak] {
+    const std::weak_ptr<TrackEventsBehaviour*> weak = alive_;
+    coreInitializedToken_ = Core::InitializationSucceeded().Add([weak] {
         if (const auto self = weak.lock()) (*self)->OnCoreInitialization();
     });
 }
 
 TrackEventsBehaviour::~TrackEventsBehaviour() {
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
     Unsubscribe();
 }
 
 void TrackEventsBehaviour::OnCoreInitialization() { TrackEvent(); }
 
 void TrackEventsBehaviour::TrackEvent() {
-    handler = std::make_shared<WebConfiguratorRemoteConfigHandler>();
+    handler_ = std::make_shared<WebConfiguratorRemoteConfigHandler>();
     Log::Info("AnalyticsBehaviour TrackEvent");
     const auto diffInfo = ReadDiffInfo();
     if (diffInfo && !diffInfo->diffUuid.empty()) TrackEventDelay(false);
     if (diffInfo) {
         Unsubscribe();
-        watchedNode = diffInfo;
-        const std::weak_ptr<TrackEventsBehaviour*> weak = alive;
-        updatedToken = diffInfo->UpdatedExternally.Add([weak] {
+        watchedNode_ = diffInfo;
+        const std::weak_ptr<TrackEventsBehaviour*> weak = alive_;
+        updatedToken_ = diffInfo->UpdatedExternally.Add([weak] {
             if (const auto self = weak.lock()) (*self)->TrackEventDelay();
         });
     }
-    handler->Initialize(nullptr);
+    handler_->Initialize(nullptr);
 }
 
 void TrackEventsBehaviour::Unsubscribe() {
-    if (watchedNode) watchedNode->UpdatedExternally.Remove(updatedToken);
-    watchedNode.reset();
-    updatedToken = 0;
+    if (watchedNode_) watchedNode_->UpdatedExternally.Remove(updatedToken_);
+    watchedNode_.reset();
+    updatedToken_ = 0;
 }
 
 void TrackEventsBehaviour::TrackEventDelay(bool unsubscribeEvent) {
     if (unsubscribeEvent) Unsubscribe();
-    SetExperimentPropertyLater(alive).Forget();
+    SetExperimentPropertyLater(alive_).Forget();
 }
 
 ::Engine::Task<> TrackEventsBehaviour::SetExperimentPropertyLater(std::weak_ptr<TrackEventsBehaviour*> self) {
@@ -157,28 +157,28 @@ bool WebConfiguratorAttributionAdditionalDataSource::IsEnabled() {
         return ::Engine::Tasks::FromResult(GetAdditionalData());
     }
     Log::InfoFormat("{0} waiting for config diff applied state", std::string(SourceName));
-    if (!pending) {
-        pending.emplace();
-        waitedService = service;
-        const std::weak_ptr<WebConfiguratorAttributionAdditionalDataSource*> weak = alive;
-        appliedToken = service->ConfigDiffApplied.Add([weak] {
+    if (!pending_) {
+        pending_.emplace();
+        waitedService_ = service;
+        const std::weak_ptr<WebConfiguratorAttributionAdditionalDataSource*> weak = alive_;
+        appliedToken_ = service->ConfigDiffApplied.Add([weak] {
             if (const auto self = weak.lock()) (*self)->OnConfigDiffApplied();
         });
     }
-    return pending->Task();
+    return pending_->Task();
 }
 
 void WebConfiguratorAttributionAdditionalDataSource::OnConfigDiffApplied() {
     Unsubscribe();
-    auto completion = std::move(*pending);
-    pending.reset();
+    auto completion = std::move(*pending_);
+    pending_.reset();
     completion.TrySetResult(GetAdditionalData());
 }
 
 void WebConfiguratorAttributionAdditionalDataSource::Unsubscribe() {
-    if (const auto service = waitedService.lock()) service->ConfigDiffApplied.Remove(appliedToken);
-    waitedService.reset();
-    appliedToken = 0;
+    if (const auto service = waitedService_.lock()) service->ConfigDiffApplied.Remove(appliedToken_);
+    waitedService_.reset();
+    appliedToken_ = 0;
 }
 
 Attribution::AdditionalData WebConfiguratorAttributionAdditionalDataSource::GetAdditionalDataAfterTimeout() {

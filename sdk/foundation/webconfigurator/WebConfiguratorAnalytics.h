@@ -65,12 +65,12 @@ private:
     void Unsubscribe();
 
     std::shared_ptr<AnalyticsWrapper> analyticsWrapper;
-    std::shared_ptr<Initialization::IRemoteConfigHandler> handler;
-    std::shared_ptr<Configuration::RemoteDiffConfigNode> watchedNode;
-    ::Engine::EventToken coreInitializedToken = 0;
-    ::Engine::EventToken updatedToken = 0;
+    std::shared_ptr<Initialization::IRemoteConfigHandler> handler_;
+    std::shared_ptr<Configuration::RemoteDiffConfigNode> watchedNode_;
+    ::Engine::EventToken coreInitializedToken_ = 0;
+    ::Engine::EventToken updatedToken_ = 0;
     // Lets the delayed step see that the behaviour went away while it waited.
-    std::shared_ptr<TrackEventsBehaviour*> alive = std::make_shared<TrackEventsBehaviour*>(this);
+    std::shared_ptr<TrackEventsBehaviour*> alive_ = std::make_shared<TrackEventsBehaviour*>(this);
 };
 
 }  // namespace Vantorin::WebConfigurator::Analytics
@@ -100,11 +100,11 @@ private:
     void OnConfigDiffApplied();
     void Unsubscribe();
 
-    std::weak_ptr<WebConfiguratorService> waitedService;
-    ::Engine::EventToken appliedToken = 0;
-    std::optional<::Engine::TaskCompletionSource<Attribution::AdditionalData>> pending;
+    std::weak_ptr<WebConfiguratorService> waitedService_;
+    ::Engine::EventToken appliedToken_ = 0;
+    std::optional<::Engine::TaskCompletionSource<Attribution::AdditionalData>> pending_;
     // Lets the subscription see that the source went away.
-    std::shared_ptr<WebConfiguratorAttributionAdditionalDataSource*> alive =
+    std::shared_ptr<WebConfiguratorAttributionAdditionalDataSource*> alive_ =
         std::make_shared<WebConfiguratorAttributionAdditionalDataSource*>(this);
 };
 

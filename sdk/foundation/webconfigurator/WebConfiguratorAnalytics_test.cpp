@@ -37,8 +37,8 @@ TEST_F(WebConfiguratorTest, AppliedDiffsTellAnalyticsWhichDiffThePlayerRuns) {
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     auto analytics = std::make_shared<FakeFirebaseAnalytics>();
     Core::SetServices({analytics});
-    service = std::make_shared<WebConfiguratorService>();
-    service->Initialize();
+    service_ = std::make_shared<WebConfiguratorService>();
+    service_->Initialize();
     struct Case {
         std::string diffInfo;
         Pairs properties;
@@ -54,7 +54,7 @@ TEST_F(WebConfiguratorTest, AppliedDiffsTellAnalyticsWhichDiffThePlayerRuns) {
         analytics->properties.clear();
         analytics->events.clear();
         ::Engine::Testing::LogCapture log;
-        service->ApplyConfigDiff(R"({"diffInfo":)" + c.diffInfo + "}");
+        service_->ApplyConfigDiff(R"({"diffInfo":)" + c.diffInfo + "}");
         EXPECT_EQ(analytics->properties, c.properties);
         ASSERT_EQ(analytics->events.size(), c.events);
         if (c.events) {
@@ -72,10 +72,10 @@ TEST_F(WebConfiguratorTest, AppliedDiffsTellAnalyticsWhichDiffThePlayerRuns) {
 
     // Without Firebase the properties are only written to the log.
     Core::SetServices({});
-    service = std::make_shared<WebConfiguratorService>();
-    service->Initialize();
+    service_ = std::make_shared<WebConfiguratorService>();
+    service_->Initialize();
     ::Engine::Testing::LogCapture log;
-    service->ApplyConfigDiff(std::string(R"({"diffInfo":{"diffUuid":"G","experimentUuid":""}})"));
+    service_->ApplyConfigDiff(std::string(R"({"diffInfo":{"diffUuid":"G","experimentUuid":""}})"));
     EXPECT_TRUE(log.Contains("Analytics Wrapper failed to set (Firebase not installed) user property 'diffUuid':''"));
     EXPECT_TRUE(
         log.Contains("Analytics Wrapper failed to set (Firebase not installed) user property 'groupDiffUuid':'G'"));
@@ -117,7 +117,7 @@ TEST_F(WebConfiguratorTest, AttributionDataNamesTheExperimentOrOptionallyTheGrou
         SCOPED_TRACE(c.node + " " + c.diffInfo);
         UseConfig(c.node, c.diffInfo);
         StartAsCoreService();
-        service->ApplyConfigDiff(std::nullopt);
+        service_->ApplyConfigDiff(std::nullopt);
         WebConfiguratorAttributionAdditionalDataSource source;
         auto data = source.GetAdditionalDataAsync();
         ASSERT_TRUE(data.IsCompleted());
@@ -140,7 +140,7 @@ TEST_F(WebConfiguratorTest, AttributionDataWaitsForTheFirstApplicationOrGivesUpO
         WebConfiguratorAttributionAdditionalDataSource source;
         auto data = source.GetAdditionalDataAsync();
         EXPECT_FALSE(data.IsCompleted());
-        service->ApplyConfigDiff(
+        service_->ApplyConfigDiff(
             std::string(R"({"diffInfo":{"experimentUuid":"x","experimentDiffShortId":"S1","diffUuid":"D1"}})"));
         ASSERT_TRUE(data.IsCompleted());
         EXPECT_EQ(data.Result(), (Pairs{{"di", "S1"}}));
@@ -151,7 +151,7 @@ TEST_F(WebConfiguratorTest, AttributionDataWaitsForTheFirstApplicationOrGivesUpO
         {
             UseConfig(R"("waitForConsentBeforeDiffDownload":false)", R"("experimentUuid":"exp-old")");
             StartAsCoreService();
-            raw = service.get();
+            raw = service_.get();
             WebConfiguratorAttributionAdditionalDataSource source;
             (void)source.GetAdditionalDataAsync();
         }
@@ -187,16 +187,16 @@ TEST_F(WebConfiguratorTest, TrackEventsSetsTheExperimentPropertyShortlyAfterTheD
     EXPECT_EQ(log.Count("AnalyticsBehaviour TrackEvent"), 1);
     EXPECT_TRUE(WebConfiguratorRemoteConfigHandler::IsLoadingRemoteConfig());
 
-    service->ApplyConfigDiff(std::string(R"({"diffInfo":{"experimentUuid":"x","diffUuid":"D7"}})"));
-    host.StepSeconds(0.05f);
+    service_->ApplyConfigDiff(std::string(R"({"diffInfo":{"experimentUuid":"x","diffUuid":"D7"}})"));
+    host_.StepSeconds(0.05f);
     EXPECT_FALSE(log.Contains("AnalyticsBehaviour SetUserProperty diffUuid: D7"));
-    host.StepSeconds(0.1f);
+    host_.StepSeconds(0.1f);
     EXPECT_TRUE(log.Contains("AnalyticsBehaviour SetUserProperty diffUuid: D7"));
 
     // Gone while it waits: nothing is set.
-    service->ApplyConfigDiff(std::string(R"({"diffInfo":{"experimentUuid":"y","diffUuid":"D8"}})"));
+    service_->ApplyConfigDiff(std::string(R"({"diffInfo":{"experimentUuid":"y","diffUuid":"D8"}})"));
     behaviour.reset();
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     EXPECT_FALSE(log.Contains("AnalyticsBehaviour SetUserProperty diffUuid: D8"));
 }
 

@@ -84,13 +84,13 @@ public:
     }
     std::string GetCoreDiffKey() const override { return "CORE_CONFIG_DIFF"; }
     ::Engine::Event<const Values&, const std::vector<std::string>&>& RemoteConfigUpdated() override { return updated; }
-    ::Engine::Event<>& FirebaseRemoteConfigInitializedSuccessful() override { return unused; }
-    ::Engine::Event<const Values&>& RemoteConfigLoadingSucceeded() override { return unusedValues; }
-    ::Engine::Event<>& RemoteConfigLoadingFailed() override { return unused; }
+    ::Engine::Event<>& FirebaseRemoteConfigInitializedSuccessful() override { return unused_; }
+    ::Engine::Event<const Values&>& RemoteConfigLoadingSucceeded() override { return unusedValues_; }
+    ::Engine::Event<>& RemoteConfigLoadingFailed() override { return unused_; }
     bool IsRemoteConfigInitialized() const override { return true; }
     bool IsRemoteConfigLoaded() const override { return false; }
     bool IsFetching() const override { return !fetches.empty(); }
-    const Values& RemoteConfig() const override { return none; }
+    const Values& RemoteConfig() const override { return none_; }
     void FetchRemoteConfig() override {}
     ::Engine::Task<std::shared_ptr<const Values>> FetchRemoteConfigAsync() override {
         return ::Engine::Tasks::FromResult(std::shared_ptr<const Values>());
@@ -100,9 +100,9 @@ public:
     void Deinitialize() override {}
 
 private:
-    ::Engine::Event<> unused;
-    ::Engine::Event<const Values&> unusedValues;
-    Values none;
+    ::Engine::Event<> unused_;
+    ::Engine::Event<const Values&> unusedValues_;
+    Values none_;
 };
 
 struct Received {
@@ -126,29 +126,29 @@ protected:
         RegisterFoundationTypes();
         auto diff = [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
-            if (stall) gate.Wait();
-            std::lock_guard lock(mutex);
-            res.status = answerStatus;
-            res.set_content(answerBody, "application/json");
+            if (stall_) gate_.Wait();
+            std::lock_guard lock(mutex_);
+            res.status = answerStatus_;
+            res.set_content(answerBody_, "application/json");
         };
-        server.server().Post("/api/v1/runtime/get-diff", diff);
-        server.server().Post("/api/v1/runtime/get-diff-by-name", diff);
-        server.server().Get(R"(/api/v1/runtime/cancel-diff-distribution/.*)",
-                            [this](const httplib::Request& req, httplib::Response& res) {
-                                Record(req);
-                                res.status = cancelStatus;
-                            });
-        server.server().Post(R"(/api/v1/test/upload-(config|time)-diff/.*)",
+        server_.server().Post("/api/v1/runtime/get-diff", diff);
+        server_.server().Post("/api/v1/runtime/get-diff-by-name", diff);
+        server_.server().Get(R"(/api/v1/runtime/cancel-diff-distribution/.*)",
                              [this](const httplib::Request& req, httplib::Response& res) {
                                  Record(req);
-                                 res.status = uploadStatus;
+                                 res.status = cancelStatus_;
                              });
-        server.server().Get("/api/v1/diff-with-time", [this](const httplib::Request& req, httplib::Response& res) {
+        server_.server().Post(R"(/api/v1/test/upload-(config|time)-diff/.*)",
+                              [this](const httplib::Request& req, httplib::Response& res) {
+                                  Record(req);
+                                  res.status = uploadStatus_;
+                              });
+        server_.server().Get("/api/v1/diff-with-time", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_header("ModificationTimeStamp", "03/15/2024 10:20:30");
             res.set_content("{}", "application/json");
         });
-        server.Start();
+        server_.Start();
         Core::ResetForTests();
         TesterModeController::ResetCache();
         WebConfiguratorRemoteConfigHandler::ResetForTests();
@@ -159,7 +159,7 @@ protected:
         Vantorin::Engine::Application::CacheRuntimeValues();
     }
     ~WebConfiguratorTest() override {
-        service.reset();
+        service_.reset();
         Core::ResetForTests();
         ConfigTools::ResetConfigCache();
         TesterModeController::ResetCache();
@@ -167,29 +167,29 @@ protected:
         WebConfiguratorAndFirebaseRemoteConfigHandler::ResetForTests();
         Platform::ResetForTests();
         SystemLocaleProvider::ResetForTests();
-        gate.Open();
-        server.Stop();
+        gate_.Open();
+        server_.Stop();
     }
 
     void Record(const httplib::Request& req) {
-        std::lock_guard lock(mutex);
-        received.push_back({req.method, req.path, req.get_header_value("Content-Type"), req.body});
+        std::lock_guard lock(mutex_);
+        received_.push_back({req.method, req.path, req.get_header_value("Content-Type"), req.body});
     }
     std::vector<Received> Requests() {
-        std::lock_guard lock(mutex);
-        return received;
+        std::lock_guard lock(mutex_);
+        return received_;
     }
     void Answer(int status, std::string body) {
-        std::lock_guard lock(mutex);
-        answerStatus = status;
-        answerBody = std::move(body);
+        std::lock_guard lock(mutex_);
+        answerStatus_ = status;
+        answerBody_ = std::move(body);
     }
 
     // The configuration with the node's members given (a JSON object's inside), pointed at the server.
     void UseConfig(const std::string& nodeMembers = "",
                    const std::string& diffInfo =
                        R"("experimentUuid":"","experimentDiffShortId":"","diffUuid":"","groupName":"")") {
-        const std::string base = server.Url("/api/v1/");
+        const std::string base = server_.Url("/api/v1/");
         std::string node = nodeMembers;
         if (node.find("webRequestConfiguration") == std::string::npos)
             node = R"("webRequestConfiguration":{"requestUrl":")" + base + R"("})" + (node.empty() ? "" : "," + node);
@@ -199,17 +199,17 @@ protected:
     }
     void Start(bool withConsent = true, bool withFirebase = false) {
         std::vector<std::shared_ptr<ICoreService>> services;
-        if (withConsent) services.push_back(consent);
-        if (withFirebase) services.push_back(firebase);
+        if (withConsent) services.push_back(consent_);
+        if (withFirebase) services.push_back(firebase_);
         Core::SetServices(services);
-        service = std::make_shared<WebConfiguratorService>();
-        service->Initialize();
+        service_ = std::make_shared<WebConfiguratorService>();
+        service_->Initialize();
     }
     // The service as Core's own, for the handlers that look it up.
     void StartAsCoreService(bool withFirebase = false) {
         Start(false, withFirebase);
-        std::vector<std::shared_ptr<ICoreService>> services{service};
-        if (withFirebase) services.push_back(firebase);
+        std::vector<std::shared_ptr<ICoreService>> services{service_};
+        if (withFirebase) services.push_back(firebase_);
         Core::SetServices(services);
     }
     static void WriteCache(const std::string& diff) {
@@ -218,7 +218,7 @@ protected:
     }
     std::shared_ptr<Outcome> Download() {
         auto outcome = std::make_shared<Outcome>();
-        service->DownloadConfigDiff([outcome](bool success, std::string content) {
+        service_->DownloadConfigDiff([outcome](bool success, std::string content) {
             outcome->done = true;
             outcome->success = success;
             outcome->content = std::move(content);
@@ -228,7 +228,7 @@ protected:
     // Frames until the condition holds; the wait is for the network thread.
     bool Until(const std::function<bool()>& condition) {
         for (int i = 0; i < 3000 && !condition(); ++i) {
-            host.Step();
+            host_.Step();
             if (!condition()) std::this_thread::sleep_for(1ms);
         }
         return condition();
@@ -236,7 +236,7 @@ protected:
     // A few frames with time for a request that should not exist to arrive.
     void Settle() {
         for (int i = 0; i < 20; ++i) {
-            host.Step();
+            host_.Step();
             std::this_thread::sleep_for(1ms);
         }
     }
@@ -246,19 +246,19 @@ protected:
                                                   Utility::TargetDirectory::PersistentDataPath);
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LocalHttpServer server;
-    std::mutex mutex;
-    std::vector<Received> received;
-    int answerStatus = 200;
-    std::string answerBody = "{}";
-    int cancelStatus = 200;
-    std::atomic<int> uploadStatus{200};
-    std::atomic<bool> stall{false};
-    ::Engine::Testing::HandlerGate gate;
-    std::shared_ptr<FakeConsentService> consent = std::make_shared<FakeConsentService>();
-    std::shared_ptr<FakeFirebaseRemoteConfig> firebase = std::make_shared<FakeFirebaseRemoteConfig>();
-    std::shared_ptr<WebConfiguratorService> service;
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LocalHttpServer server_;
+    std::mutex mutex_;
+    std::vector<Received> received_;
+    int answerStatus_ = 200;
+    std::string answerBody_ = "{}";
+    int cancelStatus_ = 200;
+    std::atomic<int> uploadStatus_{200};
+    std::atomic<bool> stall_{false};
+    ::Engine::Testing::HandlerGate gate_;
+    std::shared_ptr<FakeConsentService> consent_ = std::make_shared<FakeConsentService>();
+    std::shared_ptr<FakeFirebaseRemoteConfig> firebase_ = std::make_shared<FakeFirebaseRemoteConfig>();
+    std::shared_ptr<WebConfiguratorService> service_;
 };
 
 }  // namespace Vantorin::WebConfigurator

@@ -64,14 +64,14 @@ void WebConfiguratorRemoteConfigHandler::Initialize(std::function<void()> config
         StartConfigDownloadOnCoreInitialization();
         return;
     }
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
-    coreInitializedToken = OnCoreInitialized(
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
+    coreInitializedToken_ = OnCoreInitialized(
         shared_from_this(), &WebConfiguratorRemoteConfigHandler::StartConfigDownloadOnCoreInitialization);
 }
 
 void WebConfiguratorRemoteConfigHandler::StartConfigDownloadOnCoreInitialization() {
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
-    coreInitializedToken = 0;
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
+    coreInitializedToken_ = 0;
     const auto webConfigurator = Core::GetService<WebConfiguratorService>();
     if (!webConfigurator) {
         // Nothing will ever answer, so the waiting callbacks are released now.
@@ -79,10 +79,10 @@ void WebConfiguratorRemoteConfigHandler::StartConfigDownloadOnCoreInitialization
         FinishInitialization();
         return;
     }
-    service = webConfigurator;
+    service_ = webConfigurator;
     std::weak_ptr<WebConfiguratorRemoteConfigHandler> weak = weak_from_this();
-    webConfigurator->ConfigDiffDownloaded.Remove(diffDownloadedToken);
-    diffDownloadedToken = webConfigurator->ConfigDiffDownloaded.Add([weak](std::string diff) {
+    webConfigurator->ConfigDiffDownloaded.Remove(diffDownloadedToken_);
+    diffDownloadedToken_ = webConfigurator->ConfigDiffDownloaded.Add([weak](std::string diff) {
         if (auto self = weak.lock()) self->OnConfigDiffDownloaded(diff);
     });
     webConfigurator->DownloadConfigDiff([weak](bool success, std::string) {
@@ -91,14 +91,14 @@ void WebConfiguratorRemoteConfigHandler::StartConfigDownloadOnCoreInitialization
 }
 
 void WebConfiguratorRemoteConfigHandler::OnConfigDiffDownloaded(const std::string& diff) {
-    if (const auto webConfigurator = service.lock()) webConfigurator->ApplyConfigDiff(diff);
+    if (const auto webConfigurator = service_.lock()) webConfigurator->ApplyConfigDiff(diff);
 }
 
 void WebConfiguratorRemoteConfigHandler::OnDownloadCompleted(bool success) {
     Log::InfoFormat("Web Configurator Remote Config Handler diff download result isSuccess = '{0}'",
                     std::string(success ? "True" : "False"));
     if (!success) {
-        if (const auto webConfigurator = service.lock())
+        if (const auto webConfigurator = service_.lock())
             webConfigurator->ApplyConfigDiff(webConfigurator->GetLastDownloadedConfigDiff());
     }
     isRemoteConfigLoaded = true;
@@ -111,10 +111,11 @@ void WebConfiguratorRemoteConfigHandler::FinishInitialization() {
 }
 
 void WebConfiguratorRemoteConfigHandler::Unsubscribe() {
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
-    coreInitializedToken = 0;
-    if (const auto webConfigurator = service.lock()) webConfigurator->ConfigDiffDownloaded.Remove(diffDownloadedToken);
-    diffDownloadedToken = 0;
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
+    coreInitializedToken_ = 0;
+    if (const auto webConfigurator = service_.lock())
+        webConfigurator->ConfigDiffDownloaded.Remove(diffDownloadedToken_);
+    diffDownloadedToken_ = 0;
 }
 
 void WebConfiguratorRemoteConfigHandler::Deinitialize(std::function<void()> callback) {
@@ -150,20 +151,20 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::Initialize(std::function<voi
         CoreOnInitializationSucceeded();
         return;
     }
-    coreInitializedToken = OnCoreInitialized(
+    coreInitializedToken_ = OnCoreInitialized(
         shared_from_this(), &WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceeded);
 }
 
 void WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceeded() {
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
-    coreInitializedToken = 0;
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
+    coreInitializedToken_ = 0;
     std::weak_ptr<WebConfiguratorAndFirebaseRemoteConfigHandler> weak = weak_from_this();
     const auto remoteConfig = Core::GetService<Firebase::IFirebaseRemoteConfigService>();
     if (remoteConfig) {
-        firebase = remoteConfig;
+        firebase_ = remoteConfig;
         firebaseDiffKey = remoteConfig->GetCoreDiffKey();
-        remoteConfig->RemoteConfigUpdated().Remove(remoteConfigUpdatedToken);
-        remoteConfigUpdatedToken = remoteConfig->RemoteConfigUpdated().Add(
+        remoteConfig->RemoteConfigUpdated().Remove(remoteConfigUpdatedToken_);
+        remoteConfigUpdatedToken_ = remoteConfig->RemoteConfigUpdated().Add(
             [weak](const Firebase::RemoteConfigValues& values, const std::vector<std::string>&) {
                 if (auto self = weak.lock()) self->OnRemoteConfigUpdated(values);
             });
@@ -176,9 +177,9 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceede
     }
 
     if (const auto webConfigurator = Core::GetService<WebConfiguratorService>()) {
-        service = webConfigurator;
-        webConfigurator->ConfigDiffDownloaded.Remove(diffDownloadedToken);
-        diffDownloadedToken = webConfigurator->ConfigDiffDownloaded.Add([weak](std::string) {
+        service_ = webConfigurator;
+        webConfigurator->ConfigDiffDownloaded.Remove(diffDownloadedToken_);
+        diffDownloadedToken_ = webConfigurator->ConfigDiffDownloaded.Add([weak](std::string) {
             if (auto self = weak.lock()) self->OnConfigDiffDownloaded();
         });
         webConfigurator->DownloadConfigDiff([weak](bool success, std::string) {
@@ -241,7 +242,7 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::ApplyFirebaseConfigDiffCache
 }
 
 std::string WebConfiguratorAndFirebaseRemoteConfigHandler::GetMergedConfigDiff() {
-    auto webConfigurator = service.lock();
+    auto webConfigurator = service_.lock();
     if (!webConfigurator) webConfigurator = Core::GetService<WebConfiguratorService>();
     const std::string web =
         webConfigurator ? webConfigurator->GetLastDownloadedConfigDiff().value_or("") : std::string();
@@ -264,7 +265,7 @@ std::string WebConfiguratorAndFirebaseRemoteConfigHandler::GetMergedConfigDiff()
 void WebConfiguratorAndFirebaseRemoteConfigHandler::PatchWithMergedDiff() { PatchPermanently(GetMergedConfigDiff()); }
 
 void WebConfiguratorAndFirebaseRemoteConfigHandler::ApplyMergedThroughService() {
-    if (const auto webConfigurator = service.lock()) webConfigurator->ApplyConfigDiff(GetMergedConfigDiff());
+    if (const auto webConfigurator = service_.lock()) webConfigurator->ApplyConfigDiff(GetMergedConfigDiff());
 }
 
 void WebConfiguratorAndFirebaseRemoteConfigHandler::InitializationFinished() {
@@ -273,12 +274,14 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::InitializationFinished() {
 }
 
 void WebConfiguratorAndFirebaseRemoteConfigHandler::Unsubscribe() {
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
-    coreInitializedToken = 0;
-    if (const auto remoteConfig = firebase.lock()) remoteConfig->RemoteConfigUpdated().Remove(remoteConfigUpdatedToken);
-    remoteConfigUpdatedToken = 0;
-    if (const auto webConfigurator = service.lock()) webConfigurator->ConfigDiffDownloaded.Remove(diffDownloadedToken);
-    diffDownloadedToken = 0;
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
+    coreInitializedToken_ = 0;
+    if (const auto remoteConfig = firebase_.lock())
+        remoteConfig->RemoteConfigUpdated().Remove(remoteConfigUpdatedToken_);
+    remoteConfigUpdatedToken_ = 0;
+    if (const auto webConfigurator = service_.lock())
+        webConfigurator->ConfigDiffDownloaded.Remove(diffDownloadedToken_);
+    diffDownloadedToken_ = 0;
 }
 
 void WebConfiguratorAndFirebaseRemoteConfigHandler::Deinitialize(std::function<void()> callback) {

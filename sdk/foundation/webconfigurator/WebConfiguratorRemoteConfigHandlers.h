@@ -40,9 +40,9 @@ private:
     static inline bool isRemoteConfigLoaded = false;
     static inline std::vector<std::function<void()>> initializationCallback;
 
-    ::Engine::EventToken coreInitializedToken = 0;
-    ::Engine::EventToken diffDownloadedToken = 0;
-    std::weak_ptr<WebConfiguratorService> service;
+    ::Engine::EventToken coreInitializedToken_ = 0;
+    ::Engine::EventToken diffDownloadedToken_ = 0;
+    std::weak_ptr<WebConfiguratorService> service_;
 };
 
 // The web configurator's diff with a diff from a Firebase remote-config value laid over it: where both
@@ -86,11 +86,11 @@ private:
     bool wasInitialized = false;
     std::optional<std::string> lastFirebaseConfigDiff;
 
-    ::Engine::EventToken coreInitializedToken = 0;
-    ::Engine::EventToken diffDownloadedToken = 0;
-    ::Engine::EventToken remoteConfigUpdatedToken = 0;
-    std::weak_ptr<WebConfiguratorService> service;
-    std::weak_ptr<Firebase::IFirebaseRemoteConfigService> firebase;
+    ::Engine::EventToken coreInitializedToken_ = 0;
+    ::Engine::EventToken diffDownloadedToken_ = 0;
+    ::Engine::EventToken remoteConfigUpdatedToken_ = 0;
+    std::weak_ptr<WebConfiguratorService> service_;
+    std::weak_ptr<Firebase::IFirebaseRemoteConfigService> firebase_;
 };
 
 }  // namespace Vantorin::WebConfigurator

@@ -11,10 +11,10 @@ TEST_F(WebConfiguratorTest, WebHandlerAppliesTheDownloadBeforeItsCompletionAndSe
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     StartAsCoreService();
     int applied = 0;
-    service->ConfigDiffApplied.Add([&applied] { ++applied; });
+    service_->ConfigDiffApplied.Add([&applied] { ++applied; });
     auto handler = std::make_shared<WebConfiguratorRemoteConfigHandler>();
     EXPECT_FALSE(handler->IsAwaitable());
-    stall = true;
+    stall_ = true;
     Answer(200, R"({"game":{"speed":"7"}})");
     std::vector<std::string> seen;
     ::Engine::Testing::LogCapture log;
@@ -27,7 +27,7 @@ TEST_F(WebConfiguratorTest, WebHandlerAppliesTheDownloadBeforeItsCompletionAndSe
     auto other = std::make_shared<WebConfiguratorRemoteConfigHandler>();
     other->Initialize([&] { seen.push_back("second"); });
     EXPECT_EQ(log.Count("Web Configurator Remote Config Handler config download already in progress"), 1);
-    gate.Open();
+    gate_.Open();
     ASSERT_TRUE(Until([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen, (std::vector<std::string>{"first:7:1", "second"}));
     EXPECT_EQ(Requests().size(), 1u);
@@ -63,7 +63,7 @@ TEST_F(WebConfiguratorTest, CoreStartsTheWebHandlerWhichPatchesLiveNodesAndFalls
         R"({"servicesFacade":{"initializeCoreAutomatically":"false",)"
         R"("remoteConfigHandlerTypeName":"Vantorin.WebConfigurator.WebConfiguratorRemoteConfigHandler"},)"
         R"("ConfigServiceConfigNode":{"waitForConsentBeforeDiffDownload":false,"webRequestConfiguration":{"requestUrl":")" +
-            server.Url("/api/v1/") + R"("}},"diffInfo":{"diffUuid":"","experimentUuid":""}})");
+            server_.Url("/api/v1/") + R"("}},"diffInfo":{"diffUuid":"","experimentUuid":""}})");
     resources.Write("Core/BuildDefines/platformInfo.txt", "3");
     ::Engine::Storage::Resources::SetRoot(resources.path());
     const auto startCore = [this] {
@@ -92,7 +92,7 @@ TEST_F(WebConfiguratorTest, CoreStartsTheWebHandlerWhichPatchesLiveNodesAndFalls
 
     // Next start, the server is gone: the cached diff is applied (the stored patch is dropped, so only
     // the cache can bring the value back).
-    server.Stop();
+    server_.Stop();
     Utility::FileUtility::DeleteFile(ConfigTools::LastPatchFilename, Utility::TargetDirectory::PersistentDataPath);
     Core::ResetForTests();
     WebConfiguratorRemoteConfigHandler::ResetForTests();
@@ -149,7 +149,7 @@ TEST_F(WebConfiguratorTest, CombinedHandlerFinishesWhenBothSidesHaveAndPatchesQu
     StartAsCoreService(true);
     WriteCache(R"({"game":{"speed":"1","name":"web"}})");
     int applied = 0;
-    service->ConfigDiffApplied.Add([&applied] { ++applied; });
+    service_->ConfigDiffApplied.Add([&applied] { ++applied; });
     auto handler = std::make_shared<WebConfiguratorAndFirebaseRemoteConfigHandler>();
     EXPECT_FALSE(handler->IsAwaitable());
     int finished = 0;
@@ -159,13 +159,13 @@ TEST_F(WebConfiguratorTest, CombinedHandlerFinishesWhenBothSidesHaveAndPatchesQu
     EXPECT_EQ(log.Count("Web Configurator and Firebase Remote Config Handler config already initializing"), 1);
     Answer(500, "down");
     Core::InitializationSucceeded().Raise();
-    ASSERT_EQ(firebase->fetches.size(), 1u);
+    ASSERT_EQ(firebase_->fetches.size(), 1u);
     Settle();
     ASSERT_TRUE(Until([&] { return applied == 1; }));
     EXPECT_EQ(ConfigValue("game/name"), "web");
     EXPECT_EQ(finished, 0);  // Firebase has not answered
 
-    firebase->Answer({{"CORE_CONFIG_DIFF", R"({"game":{"name":"fire"}})"}, {"other", "x"}});
+    firebase_->Answer({{"CORE_CONFIG_DIFF", R"({"game":{"name":"fire"}})"}, {"other", "x"}});
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(applied, 1);  // patched, not announced
     EXPECT_EQ(ConfigValue("game/name"), "fire");
@@ -173,12 +173,12 @@ TEST_F(WebConfiguratorTest, CombinedHandlerFinishesWhenBothSidesHaveAndPatchesQu
     EXPECT_EQ(Prefs::GetString(WebConfiguratorAndFirebaseRemoteConfigHandler::FirebaseDiffCacheKey),
               R"({"game":{"name":"fire"}})");
 
-    firebase->updated.Raise({{"CORE_CONFIG_DIFF", R"({"game":{"name":"later"}})"}}, {"CORE_CONFIG_DIFF"});
+    firebase_->updated.Raise({{"CORE_CONFIG_DIFF", R"({"game":{"name":"later"}})"}}, {"CORE_CONFIG_DIFF"});
     EXPECT_EQ(ConfigValue("game/name"), "later");
     EXPECT_EQ(applied, 1);
 
     // A cut Firebase value is refused before it replaces the stored one.
-    firebase->updated.Raise({{"CORE_CONFIG_DIFF", R"({"game":{"name":"cu)"}}, {"CORE_CONFIG_DIFF"});
+    firebase_->updated.Raise({{"CORE_CONFIG_DIFF", R"({"game":{"name":"cu)"}}, {"CORE_CONFIG_DIFF"});
     EXPECT_EQ(ConfigValue("game/name"), "later");
     EXPECT_EQ(Prefs::GetString(WebConfiguratorAndFirebaseRemoteConfigHandler::FirebaseDiffCacheKey),
               R"({"game":{"name":"later"}})");
@@ -193,7 +193,7 @@ TEST_F(WebConfiguratorTest, CombinedHandlerFinishesWhenBothSidesHaveAndPatchesQu
     EXPECT_EQ(ConfigValue("game/name"), "later");
 
     handler->Deinitialize(nullptr);
-    firebase->updated.Raise({{"CORE_CONFIG_DIFF", R"({"game":{"name":"gone"}})"}}, {"CORE_CONFIG_DIFF"});
+    firebase_->updated.Raise({{"CORE_CONFIG_DIFF", R"({"game":{"name":"gone"}})"}}, {"CORE_CONFIG_DIFF"});
     EXPECT_EQ(ConfigValue("game/name"), "later");
 }
 

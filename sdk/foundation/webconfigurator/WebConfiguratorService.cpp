@@ -20,7 +20,7 @@ WebConfiguratorService::WebConfiguratorService() : configDiffCache(std::make_sha
         std::make_shared<Analytics::AnalyticsWrapper>(Core::GetService<Firebase::IFirebaseService>()));
 }
 
-void WebConfiguratorService::InitializeService() { remoteDiffConfigNode = ReadDiffInfo(); }
+void WebConfiguratorService::InitializeService() { remoteDiffConfigNode_ = ReadDiffInfo(); }
 
 void WebConfiguratorService::DownloadConfigDiff(DownloadCallback downloadCallback) {
     // The controller dies with the service, and with it every waiting callback.
@@ -52,7 +52,7 @@ void WebConfiguratorService::ApplyConfigDiff(const std::optional<std::string>& c
         }
     }
     SetUpConfigAnalytics();
-    hasAppliedConfigDiff = true;
+    hasAppliedConfigDiff_ = true;
     ConfigDiffApplied.Raise();
 }
 

@@ -40,8 +40,8 @@ public:
     void SetTesterMode(bool value);
     bool IsDownloadingConfigDiff() const { return configDiffController->IsDownloading(); }
     bool HasDownloadedConfigDiff() const { return configDiffController->IsDownloaded(); }
-    bool HasAppliedConfigDiff() const { return hasAppliedConfigDiff; }
-    std::shared_ptr<Configuration::RemoteDiffConfigNode> RemoteDiffConfigNode() const { return remoteDiffConfigNode; }
+    bool HasAppliedConfigDiff() const { return hasAppliedConfigDiff_; }
+    std::shared_ptr<Configuration::RemoteDiffConfigNode> RemoteDiffConfigNode() const { return remoteDiffConfigNode_; }
 
 protected:
     void InitializeService() override;
@@ -50,9 +50,9 @@ protected:
 private:
     std::shared_ptr<ConfigDiffCache> configDiffCache;
     std::unique_ptr<ConfigDiffController> configDiffController;
-    std::shared_ptr<Configuration::RemoteDiffConfigNode> remoteDiffConfigNode;
+    std::shared_ptr<Configuration::RemoteDiffConfigNode> remoteDiffConfigNode_;
     std::unique_ptr<Analytics::AnalyticsHandler> analyticsHandler;
-    bool hasAppliedConfigDiff = false;
+    bool hasAppliedConfigDiff_ = false;
 };
 
 }  // namespace Vantorin::WebConfigurator

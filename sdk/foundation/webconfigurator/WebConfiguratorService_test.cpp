@@ -132,7 +132,7 @@ TEST_F(WebConfiguratorTest, ByVersionConfigSendsItsBodyAndKeepsTheSeed) {
     UseConfig(
         R"("platformVersionConfigs":[{"applicationId":"","platformName":"Android","versionName":"1.4.0","platformVersionConfigUuid":"vc-1"}])",
         R"("experimentUuid":"exp-1","diffUuid":"diff-1")");
-    consent->asked = true;
+    consent_->asked = true;
     Start();
     auto first = Download();
     ASSERT_TRUE(Until([&] { return first->done; }));
@@ -170,7 +170,7 @@ TEST_F(WebConfiguratorTest, ByVersionConfigSendsItsBodyAndKeepsTheSeed) {
     // A later request, and a later start on the same device: the same seed, and no longer a new user.
     auto second = Download();
     ASSERT_TRUE(Until([&] { return second->done; }));
-    service.reset();
+    service_.reset();
     Start();
     auto third = Download();
     ASSERT_TRUE(Until([&] { return third->done; }));
@@ -189,7 +189,7 @@ TEST_F(WebConfiguratorTest, ByNameSendsApplicationPlatformAndVersion) {
         R"("platformVersionConfigs":[{"applicationId":"tollmere-fb","platformName":"Android","versionName":"7.6","platformVersionConfigUuid":"old"}],)"
         R"("waitForConsentBeforeDiffDownload":false)");
     Start();
-    service->SetTesterMode(true);
+    service_->SetTesterMode(true);
     ::Engine::Testing::LogCapture log;
     auto outcome = Download();
     ASSERT_TRUE(Until([&] { return outcome->done; }));
@@ -198,7 +198,7 @@ TEST_F(WebConfiguratorTest, ByNameSendsApplicationPlatformAndVersion) {
                      "Version Config was uploaded for version '7.6', which is different from current version '7.7'"));
     EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "Using less efficient request for downloading diff."));
     EXPECT_TRUE(log.Contains("Web Configurator Remote Config Handler sending get diff request to '" +
-                             server.Url("/api/v1/") + "' for platform 'Android' and version '7.7'"));
+                             server_.Url("/api/v1/") + "' for platform 'Android' and version '7.7'"));
     ASSERT_EQ(Requests().size(), 1u);
     EXPECT_EQ(Requests()[0].path, "/api/v1/runtime/get-diff-by-name");
     auto body = json::parse(Requests()[0].body);
@@ -226,7 +226,7 @@ TEST_F(WebConfiguratorTest, WaitsForTheLegalAnswerAndServesEveryCaller) {
     Start();
     Answer(200, R"({"game":{"speed":"2"}})");
     int downloaded = 0;
-    service->ConfigDiffDownloaded.Add([&downloaded](std::string diff) {
+    service_->ConfigDiffDownloaded.Add([&downloaded](std::string diff) {
         EXPECT_EQ(diff, R"({"game":{"speed":"2"}})");
         ++downloaded;
     });
@@ -235,26 +235,26 @@ TEST_F(WebConfiguratorTest, WaitsForTheLegalAnswerAndServesEveryCaller) {
     auto second = Download();
     EXPECT_TRUE(log.Contains("Web Configurator Remote Config Handler waiting for consent"));
     EXPECT_EQ(log.Count("Web Configurator Remote Config Handler config download already in progress"), 1);
-    EXPECT_TRUE(service->IsDownloadingConfigDiff());
-    consent->changed.Raise(static_cast<ConsentType>(2));
+    EXPECT_TRUE(service_->IsDownloadingConfigDiff());
+    consent_->changed.Raise(static_cast<ConsentType>(2));
     Settle();
     EXPECT_TRUE(Requests().empty());
 
-    consent->asked = true;
-    consent->changed.Raise(ConsentType::Legal);
+    consent_->asked = true;
+    consent_->changed.Raise(ConsentType::Legal);
     ASSERT_TRUE(Until([&] { return first->done && second->done; }));
     EXPECT_EQ(Requests().size(), 1u);
     EXPECT_TRUE(first->success && second->success);
     EXPECT_EQ(second->content, R"({"game":{"speed":"2"}})");
     EXPECT_EQ(downloaded, 2);
     EXPECT_EQ(CacheFile(), R"({"game":{"speed":"2"}})");
-    EXPECT_EQ(service->GetLastDownloadedConfigDiff(), R"({"game":{"speed":"2"}})");
-    EXPECT_TRUE(service->HasDownloadedConfigDiff());
-    EXPECT_FALSE(service->IsDownloadingConfigDiff());
+    EXPECT_EQ(service_->GetLastDownloadedConfigDiff(), R"({"game":{"speed":"2"}})");
+    EXPECT_TRUE(service_->HasDownloadedConfigDiff());
+    EXPECT_FALSE(service_->IsDownloadingConfigDiff());
     // Downloading applies nothing.
     EXPECT_EQ(ConfigValue("game/speed"), "1");
-    EXPECT_FALSE(service->HasAppliedConfigDiff());
-    consent->changed.Raise(ConsentType::Legal);
+    EXPECT_FALSE(service_->HasAppliedConfigDiff());
+    consent_->changed.Raise(ConsentType::Legal);
     Settle();
     EXPECT_EQ(Requests().size(), 1u);
 }
@@ -269,11 +269,11 @@ TEST_F(WebConfiguratorTest, RequestsThatCannotBeMadeFailWithoutSending) {
     EXPECT_EQ(outcome->content, "");
     EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
                              "Cannot download remote config. Remote Config Service url is not set up. Check config."));
-    EXPECT_FALSE(service->IsDownloadingConfigDiff());
+    EXPECT_FALSE(service_->IsDownloadingConfigDiff());
 
     auto download = std::make_shared<ConfigDiffDownload>();
     Configuration::WebRequestConfiguration web;
-    web.requestUrl = server.Url("/api/v1/");
+    web.requestUrl = server_.Url("/api/v1/");
     Outcome unsupported;
     download->SendGetDiffRequest(web, "app", "PS4", "1.0", true, false, nullptr,
                                  [&unsupported](bool success, std::string content) {
@@ -299,13 +299,13 @@ TEST_F(WebConfiguratorTest, ErrorStatusReportsTheServersBodyAndKeepsTheCache) {
     auto outcome = Download();
     ASSERT_TRUE(Until([&] { return outcome->done; }));
     EXPECT_FALSE(outcome->success);
-    const std::string url = server.Url("/api/v1/runtime/get-diff-by-name");
+    const std::string url = server_.Url("/api/v1/runtime/get-diff-by-name");
     EXPECT_TRUE(outcome->content.starts_with("Failure during fetching config from '" + url + "'. Error: '"))
         << outcome->content;
     EXPECT_TRUE(outcome->content.ends_with("'\nResponse: 'server broke'")) << outcome->content;
     EXPECT_TRUE(log.Contains(::Engine::LogType::Error, outcome->content));
     EXPECT_TRUE(log.Contains("Web Configurator Remote Config Handler get diff request result in success = 'False'"));
-    EXPECT_FALSE(service->HasDownloadedConfigDiff());
+    EXPECT_FALSE(service_->HasDownloadedConfigDiff());
     EXPECT_EQ(CacheFile(), "{\"old\":1}");
 }
 
@@ -326,18 +326,19 @@ TEST_F(WebConfiguratorTest, ApplyingPatchesTheLiveNodesAndAnnounces) {
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)", R"("groupName":"kept")");
     Start();
     int applied = 0;
-    service->ConfigDiffApplied.Add([&applied] { ++applied; });
+    service_->ConfigDiffApplied.Add([&applied] { ++applied; });
 
-    service->ApplyConfigDiff(std::string());
-    service->ApplyConfigDiff(std::nullopt);
+    service_->ApplyConfigDiff(std::string());
+    service_->ApplyConfigDiff(std::nullopt);
     EXPECT_EQ(applied, 2);
-    EXPECT_TRUE(service->HasAppliedConfigDiff());
+    EXPECT_TRUE(service_->HasAppliedConfigDiff());
     EXPECT_FALSE(
         Utility::FileUtility::FileExists(ConfigTools::LastPatchFilename, Utility::TargetDirectory::PersistentDataPath));
 
-    const auto diffInfo = service->RemoteDiffConfigNode();
+    const auto diffInfo = service_->RemoteDiffConfigNode();
     ASSERT_NE(diffInfo, nullptr);
-    service->ApplyConfigDiff(std::string(R"({"game":{"speed":"3"},"diffInfo":{"experimentUuid":"e","diffUuid":"d"}})"));
+    service_->ApplyConfigDiff(
+        std::string(R"({"game":{"speed":"3"},"diffInfo":{"experimentUuid":"e","diffUuid":"d"}})"));
     EXPECT_EQ(applied, 3);
     EXPECT_EQ(ConfigValue("game/speed"), "3");
     EXPECT_EQ(diffInfo->experimentUuid, "e");
@@ -346,7 +347,7 @@ TEST_F(WebConfiguratorTest, ApplyingPatchesTheLiveNodesAndAnnounces) {
 
     // Not JSON: the configuration stays as it was.
     ::Engine::Testing::LogCapture log;
-    service->ApplyConfigDiff(std::string("<html>not a diff"));
+    service_->ApplyConfigDiff(std::string("<html>not a diff"));
     EXPECT_EQ(applied, 4);
     EXPECT_EQ(ConfigValue("game/speed"), "3");
     EXPECT_EQ(ConfigValue("game/name"), "van");
@@ -357,17 +358,17 @@ TEST_F(WebConfiguratorTest, DownloadAndApplyAppliesOnSuccessOnly) {
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     Start();
     int applied = 0;
-    service->ConfigDiffApplied.Add([&applied] { ++applied; });
+    service_->ConfigDiffApplied.Add([&applied] { ++applied; });
     std::optional<bool> result;
     Answer(404, "no diff");
-    service->DownloadAndApplyConfigDiff([&result](bool success) { result = success; });
+    service_->DownloadAndApplyConfigDiff([&result](bool success) { result = success; });
     ASSERT_TRUE(Until([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     EXPECT_EQ(applied, 0);
 
     result.reset();
     Answer(200, R"({"game":{"speed":"4"}})");
-    service->DownloadAndApplyConfigDiff([&result](bool success) { result = success; });
+    service_->DownloadAndApplyConfigDiff([&result](bool success) { result = success; });
     ASSERT_TRUE(Until([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
     EXPECT_EQ(applied, 1);
@@ -376,7 +377,7 @@ TEST_F(WebConfiguratorTest, DownloadAndApplyAppliesOnSuccessOnly) {
     // An answer that is no JSON is a failed download: nothing is applied or cached.
     result.reset();
     Answer(200, "<html>maintenance</html>");
-    service->DownloadAndApplyConfigDiff([&result](bool success) { result = success; });
+    service_->DownloadAndApplyConfigDiff([&result](bool success) { result = success; });
     ASSERT_TRUE(Until([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     EXPECT_EQ(applied, 1);
@@ -406,7 +407,7 @@ TEST_F(WebConfiguratorTest, ADiffAnswerThatIsNotOneCompleteObjectFailsAndLeavesW
     const auto counterPatch = stored(ConfigTools::LastCounterPatchFilename);
     ASSERT_TRUE(patch && counterPatch);
     int downloaded = 0;
-    service->ConfigDiffDownloaded.Add([&downloaded](const std::string&) { ++downloaded; });
+    service_->ConfigDiffDownloaded.Add([&downloaded](const std::string&) { ++downloaded; });
 
     const char* answers[] = {R"({"game":)", R"({"game":{"speed":"7","name":"tru)",
                              "<html><body>Maintenance</body></html>", "\x89PNG\r\n\x1a\n",
@@ -418,7 +419,7 @@ TEST_F(WebConfiguratorTest, ADiffAnswerThatIsNotOneCompleteObjectFailsAndLeavesW
         const auto outcome = Download();
         ASSERT_TRUE(Until([&] { return outcome->done; }));
         EXPECT_FALSE(outcome->success);
-        EXPECT_FALSE(service->HasDownloadedConfigDiff());
+        EXPECT_FALSE(service_->HasDownloadedConfigDiff());
         EXPECT_TRUE(log.Contains("Web Configurator diff answer is not one complete JSON object"));
         runHandler();
         EXPECT_EQ(ConfigValue("game/speed"), "3");
@@ -430,7 +431,7 @@ TEST_F(WebConfiguratorTest, ADiffAnswerThatIsNotOneCompleteObjectFailsAndLeavesW
     }
 
     // The next start without the server applies the last good diff.
-    server.Stop();
+    server_.Stop();
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     StartAsCoreService();
     runHandler();
@@ -440,7 +441,7 @@ TEST_F(WebConfiguratorTest, ADiffAnswerThatIsNotOneCompleteObjectFailsAndLeavesW
 TEST_F(WebConfiguratorTest, CallsDuringAStalledRequestJoinIt) {
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     Start();
-    stall = true;
+    stall_ = true;
     Answer(200, R"({"game":{"speed":"6"}})");
     auto first = Download();
     ASSERT_TRUE(Until([&] { return !Requests().empty(); }));
@@ -449,8 +450,8 @@ TEST_F(WebConfiguratorTest, CallsDuringAStalledRequestJoinIt) {
     Settle();
     EXPECT_EQ(log.Count("Web Configurator Remote Config Handler config download already in progress"), 1);
     EXPECT_FALSE(first->done || second->done);
-    EXPECT_TRUE(service->IsDownloadingConfigDiff());
-    gate.Open();
+    EXPECT_TRUE(service_->IsDownloadingConfigDiff());
+    gate_.Open();
     ASSERT_TRUE(Until([&] { return first->done && second->done; }));
     EXPECT_EQ(Requests().size(), 1u);
     EXPECT_EQ(first->content, R"({"game":{"speed":"6"}})");
@@ -477,7 +478,7 @@ TEST_F(WebConfiguratorTest, ScheduledCancellationRefusesOnlyANewExperiment) {
     for (const auto& [diff, refused] : cases) {
         SCOPED_TRACE(diff);
         Answer(200, diff);
-        service->ScheduleNextExperimentDiffCancellation();
+        service_->ScheduleNextExperimentDiffCancellation();
         ::Engine::Testing::LogCapture log;
         auto outcome = Download();
         ASSERT_TRUE(Until([&] { return outcome->done; }));
@@ -507,7 +508,7 @@ TEST_F(WebConfiguratorTest, ScheduledCancellationRefusesOnlyANewExperiment) {
 TEST_F(WebConfiguratorTest, FailedCancellationStillRefusesWithTheEmptyText) {
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     Start();
-    cancelStatus = 500;
+    cancelStatus_ = 500;
     struct Case {
         std::string experiment, diff, path;
     };
@@ -519,7 +520,7 @@ TEST_F(WebConfiguratorTest, FailedCancellationStillRefusesWithTheEmptyText) {
     for (const auto& [experiment, diff, path] : cases) {
         SCOPED_TRACE(path);
         Answer(200, R"({"diffInfo":{"experimentUuid":")" + experiment + R"(","diffUuid":")" + diff + R"("}})");
-        service->ScheduleNextExperimentDiffCancellation();
+        service_->ScheduleNextExperimentDiffCancellation();
         ::Engine::Testing::LogCapture log;
         auto outcome = Download();
         ASSERT_TRUE(Until([&] { return outcome->done; }));
@@ -530,7 +531,7 @@ TEST_F(WebConfiguratorTest, FailedCancellationStillRefusesWithTheEmptyText) {
         }));
         EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
                                  "Failure during cancellation of diff distribution '" +
-                                     server.Url("/api/v1/runtime/cancel-diff-distribution/" + path) + "'. Error: '"));
+                                     server_.Url("/api/v1/runtime/cancel-diff-distribution/" + path) + "'. Error: '"));
     }
 }
 
@@ -552,13 +553,13 @@ TEST_F(WebConfiguratorTest, FirebaseSwitchDecidesWhetherTheRequestGoes) {
         ::Engine::Testing::LogCapture log;
         auto outcome = Download();
         EXPECT_TRUE(log.Contains("Web Configurator Remote Config Handler waiting for firebase fallback"));
-        ASSERT_EQ(firebase->fetches.size(), 1u);
+        ASSERT_EQ(firebase_->fetches.size(), 1u);
         if (failFetch) {
-            firebase->Fail();
+            firebase_->Fail();
         } else {
             Firebase::RemoteConfigValues values{{"OTHER", "1"}};
             if (value) values["ENABLE_PRELLIX_REMOTE_CONFIG"] = *value;
-            firebase->Answer(values);
+            firebase_->Answer(values);
         }
         if (sent) {
             ++expectedRequests;
@@ -569,7 +570,7 @@ TEST_F(WebConfiguratorTest, FirebaseSwitchDecidesWhetherTheRequestGoes) {
             EXPECT_TRUE(outcome->done);
             EXPECT_FALSE(outcome->success);
             EXPECT_FALSE(outcome->content.empty());
-            EXPECT_FALSE(service->IsDownloadingConfigDiff());
+            EXPECT_FALSE(service_->IsDownloadingConfigDiff());
             Settle();
         }
         EXPECT_EQ(Requests().size(), expectedRequests);
@@ -614,7 +615,7 @@ TEST_F(WebConfiguratorTest, CoreStartsTheServiceAfterTheConsentServiceAndItDownl
     resources.Write("Core/config.json",
                     R"({"servicesFacade":{"initializeCoreAutomatically":"false","remoteConfigHandlerTypeName":""},)"
                     R"("ConfigServiceConfigNode":{"webRequestConfiguration":{"requestUrl":")" +
-                        server.Url("/api/v1/") + R"("}}})");
+                        server_.Url("/api/v1/") + R"("}}})");
     resources.Write("Core/BuildDefines/platformInfo.txt", "3");
     ::Engine::Storage::Resources::SetRoot(resources.path());
     Platform::ResetForTests();

@@ -75,18 +75,18 @@ void ConsoleFoldout::FillContent(IElementFactory& factory) {
         if (auto self = weak.lock()) self->RecomputeFilters();
     });
 
-    colorSection = std::make_shared<ColorSubFilter>(factory, lineConfig);
-    colorSection->onChanged = [weak] {
+    colorSection_ = std::make_shared<ColorSubFilter>(factory, lineConfig);
+    colorSection_->onChanged = [weak] {
         if (auto self = weak.lock()) self->UpdateColors();
     };
     UpdateColors();
-    factory.Add(colorSection->GetVisualElement());
+    factory.Add(colorSection_->GetVisualElement());
 
     auto textSection = std::make_shared<StringFilter>(factory, lineConfig, "Text match");
     textSection->onChanged = [weak] {
         if (auto self = weak.lock()) self->RecomputeFilters();
     };
-    textSections = {textSection};
+    textSections_ = {textSection};
     factory.Add(textSection->GetVisualElement());
 
     AddZoomControls(factory);
@@ -138,7 +138,7 @@ void ConsoleFoldout::RecomputeFilters() {
     const auto console = Console();
     if (!console) return;
     std::vector<std::string> filters;
-    for (const auto& section : textSections) {
+    for (const auto& section : textSections_) {
         if (!section->Enabled()) continue;
         for (const std::string& text : section->CurrentFilter()) filters.push_back(text);
     }
@@ -149,8 +149,8 @@ void ConsoleFoldout::RecomputeFilters() {
 
 void ConsoleFoldout::UpdateColors() {
     const auto console = Console();
-    if (!console || !colorSection) return;
-    console->LineConfig().enableColorFiltering = colorSection->Enabled() && !colorSection->CurrentFilter().empty();
+    if (!console || !colorSection_) return;
+    console->LineConfig().enableColorFiltering = colorSection_->Enabled() && !colorSection_->CurrentFilter().empty();
     console->RefreshItems();
 }
 

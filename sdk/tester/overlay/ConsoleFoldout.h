@@ -27,8 +27,8 @@ public:
     std::weak_ptr<::Engine::UI::FoldoutElement> foldout;
     std::weak_ptr<TesterGUIService> service;
 
-    const std::shared_ptr<ColorSubFilter>& ColorSection() const { return colorSection; }
-    const std::vector<std::shared_ptr<FilterSubFoldout>>& TextSections() const { return textSections; }
+    const std::shared_ptr<ColorSubFilter>& ColorSection() const { return colorSection_; }
+    const std::vector<std::shared_ptr<FilterSubFoldout>>& TextSections() const { return textSections_; }
 
 private:
     void AddZoomControls(IElementFactory& factory);
@@ -36,8 +36,8 @@ private:
     void UpdateColors();
     std::shared_ptr<OutputPanel> Console() const;
 
-    std::shared_ptr<ColorSubFilter> colorSection;
-    std::vector<std::shared_ptr<FilterSubFoldout>> textSections;
+    std::shared_ptr<ColorSubFilter> colorSection_;
+    std::vector<std::shared_ptr<FilterSubFoldout>> textSections_;
 };
 
 }  // namespace Vantorin::TesterGUI

@@ -44,38 +44,38 @@ void ConsoleLogReplayFoldout::FillContent(IElementFactory& factory) {
     const std::weak_ptr<ConsoleLogReplayFoldout> weak = weak_from_this();
 
     AddLabel(factory, "Record control");
-    recordAllButton = AddButton(factory, RecordAllButtonLabel, [weak] {
+    recordAllButton_ = AddButton(factory, RecordAllButtonLabel, [weak] {
         if (auto self = weak.lock()) self->StartRecording(true);
     });
-    recordAllButton->AddToClassList(UIStyles::confirmButton);
-    recordButton = AddButton(factory, RecordButtonLabel, [weak] {
+    recordAllButton_->AddToClassList(UIStyles::confirmButton);
+    recordButton_ = AddButton(factory, RecordButtonLabel, [weak] {
         if (auto self = weak.lock()) self->StartRecording(false);
     });
-    recordButton->AddToClassList(UIStyles::confirmButton);
-    stopButton = AddButton(factory, StopButtonLabel, [weak] {
+    recordButton_->AddToClassList(UIStyles::confirmButton);
+    stopButton_ = AddButton(factory, StopButtonLabel, [weak] {
         if (auto self = weak.lock()) self->StopRecording();
     });
-    markerButton = AddButton(factory, LogMarkerButtonLabel, [] {
+    markerButton_ = AddButton(factory, LogMarkerButtonLabel, [] {
         const std::string now = ::Engine::DateTime::Now().ToString("G", ::Engine::CultureInfo::CurrentCulture());
         ::Engine::Debug::Log("[Manual log marker placed] " + now);
     });
-    liveButton = AddButton(factory, "Switch to live console", [weak] {
+    liveButton_ = AddButton(factory, "Switch to live console", [weak] {
         if (auto self = weak.lock())
             if (auto console = self->Console()) console->StartLiveFeed();
     });
-    liveButton->AddToClassList(UIStyles::cancelButton);
-    stopButton->SetEnabled(false);
-    markerButton->SetEnabled(false);
-    liveButton->SetEnabled(false);
+    liveButton_->AddToClassList(UIStyles::cancelButton);
+    stopButton_->SetEnabled(false);
+    markerButton_->SetEnabled(false);
+    liveButton_->SetEnabled(false);
 
     AddLogFileList(factory);
 }
 
 void ConsoleLogReplayFoldout::StartRecording(bool previous) {
-    recordAllButton->SetEnabled(false);
-    recordButton->SetEnabled(false);
-    stopButton->SetEnabled(true);
-    markerButton->SetEnabled(true);
+    recordAllButton_->SetEnabled(false);
+    recordButton_->SetEnabled(false);
+    stopButton_->SetEnabled(true);
+    markerButton_->SetEnabled(true);
     if (auto console = Console()) console->StartRecordingLog(previous);
     ::Engine::Debug::Log(StartedWritingLog);
 }
@@ -85,10 +85,10 @@ void ConsoleLogReplayFoldout::StopRecording() {
         console->StopRecordingLog();
         console->StartLiveFeed();
     }
-    recordAllButton->SetEnabled(true);
-    recordButton->SetEnabled(true);
-    stopButton->SetEnabled(false);
-    markerButton->SetEnabled(false);
+    recordAllButton_->SetEnabled(true);
+    recordButton_->SetEnabled(true);
+    stopButton_->SetEnabled(false);
+    markerButton_->SetEnabled(false);
 }
 
 void ConsoleLogReplayFoldout::AddLogFileList(IElementFactory& factory) {
@@ -107,7 +107,7 @@ void ConsoleLogReplayFoldout::AddLogFileList(IElementFactory& factory) {
                 console->DisplayStatusViaService("Loading " + fullPath);
                 console->OpenFile(fullPath);
             }
-            self->liveButton->SetEnabled(true);
+            self->liveButton_->SetEnabled(true);
         });
         button->style.fontSize = name.size() > 20 ? 9.0f : 11.0f;
         button->style.margin[UI::StyleRecord::Left] = -30;

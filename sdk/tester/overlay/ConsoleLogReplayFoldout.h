@@ -34,11 +34,11 @@ private:
     void AddLogFileList(IElementFactory& factory);
     std::shared_ptr<OutputPanel> Console() const;
 
-    std::shared_ptr<::Engine::UI::ButtonElement> recordAllButton;
-    std::shared_ptr<::Engine::UI::ButtonElement> recordButton;
-    std::shared_ptr<::Engine::UI::ButtonElement> stopButton;
-    std::shared_ptr<::Engine::UI::ButtonElement> markerButton;
-    std::shared_ptr<::Engine::UI::ButtonElement> liveButton;
+    std::shared_ptr<::Engine::UI::ButtonElement> recordAllButton_;
+    std::shared_ptr<::Engine::UI::ButtonElement> recordButton_;
+    std::shared_ptr<::Engine::UI::ButtonElement> stopButton_;
+    std::shared_ptr<::Engine::UI::ButtonElement> markerButton_;
+    std::shared_ptr<::Engine::UI::ButtonElement> liveButton_;
 };
 
 }  // namespace Vantorin::TesterGUI

@@ -143,8 +143,8 @@ public:
 class ConsoleTest : public ::testing::Test {
 protected:
     ~ConsoleTest() override {
-        if (service) service->Deinitialize();
-        hostService->Deinitialize();
+        if (service_) service_->Deinitialize();
+        hostService_->Deinitialize();
         Core::ResetForTests();
     }
 
@@ -153,28 +153,28 @@ protected:
         Core::ResetForTests();
         Core::SetConfig(
             std::make_shared<Config>(*Json::GetPropertyTreeFromJson(R"({"TesterGUIConfigNode":)" + nodeJson + "}")));
-        hostService->Initialize();
-        service = std::make_shared<TesterGUIService>();
-        std::vector<std::shared_ptr<ICoreService>> services{hostService, service};
+        hostService_->Initialize();
+        service_ = std::make_shared<TesterGUIService>();
+        std::vector<std::shared_ptr<ICoreService>> services{hostService_, service_};
         if (remote) services.push_back(remote);
         Core::SetServices(services);
-        service->Initialize();
-        auto& object = host.CreateObject("Overlay");
-        document = &object.AddComponent<UI::DocumentComponent>();
-        document->SetEnabled(false);
-        document->document = UI::LayoutDocument::Parse(
+        service_->Initialize();
+        auto& object = host_.CreateObject("Overlay");
+        document_ = &object.AddComponent<UI::DocumentComponent>();
+        document_->SetEnabled(false);
+        document_->document = UI::LayoutDocument::Parse(
             R"({"root": {"name": "statusBar", "children": [{"name": "background"}, {"type": "Button", "name": "CloseButton"}]}})",
             "Overlay");
-        document->SetEnabled(true);
+        document_->SetEnabled(true);
         // One quiet panel, so the opening logs nothing the console would count.
-        service->UseFoldouts({std::make_shared<QuietPanel>()});
-        service->AttachToDocument(*document);
-        host.Step();
+        service_->UseFoldouts({std::make_shared<QuietPanel>()});
+        service_->AttachToDocument(*document_);
+        host_.Step();
     }
 
-    OutputPanel& Console() { return *service->Console(); }
+    OutputPanel& Console() { return *service_->Console(); }
     std::string Status() {
-        auto* bar = document->rootVisualElement()->FindByName("statusBar");
+        auto* bar = document_->rootVisualElement()->FindByName("statusBar");
         auto* label = bar ? bar->FindFirst<UI::Label>() : nullptr;
         return label ? label->text : std::string();
     }
@@ -188,12 +188,12 @@ protected:
         return texts;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<TesterGUIService> service;
-    UI::DocumentComponent* document = nullptr;
+    std::shared_ptr<TesterGUIService> service_;
+    UI::DocumentComponent* document_ = nullptr;
 };
 
 TEST_F(ConsoleTest, TheHistoryKeepsItsNewestMessagesNumberedWithoutEverRestarting) {
@@ -260,31 +260,31 @@ TEST_F(ConsoleTest, AFilterListRebuildsTheFilteredHistoryAndAnEmptyOneShowsEvery
 
 TEST_F(ConsoleTest, TheListRedrawsOncePerFrameOnlyWhileShownAndLive) {
     Start();
-    host.Step();
+    host_.Step();
     const int before = Console().RedrawCount();
     Post(50);
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(Console().RedrawCount(), before + 1);
 
-    service->Hide();
+    service_->Hide();
     Post(5);
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(Console().RedrawCount(), before + 1);
     EXPECT_EQ(Console().AllMessages().Count(), 55);  // still kept while hidden
 }
 
 TEST_F(ConsoleTest, DuringReplayTheLiveListsStillFillWithoutRedrawsAndClearLeavesTheFileShown) {
     Start();
-    const auto path = host.dataPath() / "old.log";
+    const auto path = host_.dataPath() / "old.log";
     std::ofstream(path, std::ios::binary) << "one\ntwo\n";
     Post(3);
     Console().OpenFile(path.string());
     EXPECT_FALSE(Console().LiveFeed());
     EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"one", "two"}));
-    host.Step();
+    host_.Step();
     const int before = Console().RedrawCount();
     ::Engine::Debug::Log("live");
-    host.Step(2);
+    host_.Step(2);
     EXPECT_EQ(Console().RedrawCount(), before);
     EXPECT_EQ(Console().AllMessages().Count(), 5);  // "Opening file: ..." and "live" too
 
@@ -308,10 +308,10 @@ TEST_F(ConsoleTest, TheStartUpCheckAppliesTheRemoteSwitchButTheConsoleHookWasDec
         Firebase::RemoteConfigValues{{"testergui_enabled", "true"}});
     Start(R"({"generalConfiguration": {"disableTesterGUI": true}})", remote);
     Core::InitializationSucceeded().Raise();
-    host.Step(2);
-    EXPECT_TRUE(service->IsInitialized());
+    host_.Step(2);
+    EXPECT_TRUE(service_->IsInitialized());
     EXPECT_EQ(remote->fetches, 1);
-    EXPECT_FALSE(service->ConfigNode()->generalConfiguration.disableTesterGUI);
+    EXPECT_FALSE(service_->ConfigNode()->generalConfiguration.disableTesterGUI);
     Post(2);
     EXPECT_EQ(Console().AllMessages().Count(), 0);
 }
@@ -321,10 +321,10 @@ TEST_F(ConsoleTest, AFailingRemoteCheckAtStartUpIsLoggedAndTheServiceGoesOn) {
     Start("{}", remote);
     Core::InitializationSucceeded().Raise();
     remote->FaultAll(std::make_exception_ptr(std::runtime_error("bridge gone")));
-    host.Step(2);
+    host_.Step(2);
     EXPECT_TRUE(
-        log.Contains(::Engine::LogType::Error, "[TesterGUI] Exception when getting remote configuration bridge gone"));
-    EXPECT_TRUE(service->IsInitialized());
+        log_.Contains(::Engine::LogType::Error, "[TesterGUI] Exception when getting remote configuration bridge gone"));
+    EXPECT_TRUE(service_->IsInitialized());
 }
 
 // ---- the console panel ----
@@ -332,13 +332,13 @@ TEST_F(ConsoleTest, AFailingRemoteCheckAtStartUpIsLoggedAndTheServiceGoesOn) {
 class ConsolePanelTest : public ConsoleTest {
 protected:
     void Fill() {
-        factory = std::make_shared<FoldoutFactory>(*panel);
-        panel->FillContent(*factory);
+        factory_ = std::make_shared<FoldoutFactory>(*panel_);
+        panel_->FillContent(*factory_);
     }
-    UI::VisualElement& Section() { return *factory->Content(); }
+    UI::VisualElement& Section() { return *factory_->Content(); }
 
-    std::shared_ptr<ConsoleFoldout> panel = std::make_shared<ConsoleFoldout>();
-    std::shared_ptr<FoldoutFactory> factory;
+    std::shared_ptr<ConsoleFoldout> panel_ = std::make_shared<ConsoleFoldout>();
+    std::shared_ptr<FoldoutFactory> factory_;
 };
 
 TEST_F(ConsolePanelTest, ClearingHalfNeedsThirtyMessagesAndStoredLineNumbersApplyAtOnce) {
@@ -386,12 +386,12 @@ TEST_F(ConsolePanelTest, MoreWithoutABuiltConsolePanelLogsTheFailure) {
     Start();
     Click(*Console().GetVisualElement(), "More");
     EXPECT_TRUE(
-        log.Contains(::Engine::LogType::Error, "[TesterGUI:GetConsoleTop] Console Foldout not enabled? Exception "));
+        log_.Contains(::Engine::LogType::Error, "[TesterGUI:GetConsoleTop] Console Foldout not enabled? Exception "));
 
     Fill();
-    Console().SetConsoleFoldout(panel);
+    Console().SetConsoleFoldout(panel_);
     Click(*Console().GetVisualElement(), "More");
-    EXPECT_TRUE(factory->IsExpanded());
+    EXPECT_TRUE(factory_->IsExpanded());
 }
 
 TEST_F(ConsolePanelTest, TheTextSectionFiltersByItsOptionsAndTheCustomText) {
@@ -410,13 +410,13 @@ TEST_F(ConsolePanelTest, TheTextSectionFiltersByItsOptionsAndTheCustomText) {
     auto custom = FindControl<UI::TextFieldElement>(*text, "Custom:");
     custom->SetValue("abc");
     custom->SetValue("abd");
-    EXPECT_EQ(panel->TextSections()[0]->CurrentFilter(), (std::vector<std::string>{"error", "abd"}));
+    EXPECT_EQ(panel_->TextSections()[0]->CurrentFilter(), (std::vector<std::string>{"error", "abd"}));
     EXPECT_EQ(Prefs::GetString("TesterGuiPrefs_Custom Filter"), "abd");
     EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"an error", "abd found"}));
 
     custom->SetValue("");
     EXPECT_FALSE(FindControl<UI::ToggleElement>(*text, "Use Custom Filter")->value());
-    EXPECT_EQ(panel->TextSections()[0]->CurrentFilter(), std::vector<std::string>{"error"});
+    EXPECT_EQ(panel_->TextSections()[0]->CurrentFilter(), std::vector<std::string>{"error"});
 
     auto ad = FindControl<UI::ToggleElement>(*text, "Ad");
     ad->SetValue(true);
@@ -467,17 +467,17 @@ protected:
     RecordingTest() {
         ::Engine::DateTime::SetLocalTimeZoneOffset(::Engine::TimeSpan::Zero());
         Start();
-        factory = std::make_shared<FoldoutFactory>(*panel);
-        panel->FillContent(*factory);
+        factory_ = std::make_shared<FoldoutFactory>(*panel_);
+        panel_->FillContent(*factory_);
     }
     ~RecordingTest() override { ::Engine::DateTime::SetLocalTimeZoneOffset(std::nullopt); }
 
-    UI::VisualElement& Section() { return *factory->Content(); }
-    std::filesystem::path File(const std::string& name) { return host.dataPath() / name; }
+    UI::VisualElement& Section() { return *factory_->Content(); }
+    std::filesystem::path File(const std::string& name) { return host_.dataPath() / name; }
 
-    ::Engine::Testing::PinnedClock clock{::Engine::DateTime(2024, 3, 5, 14, 7, 9, ::Engine::DateTimeKind::Utc)};
-    std::shared_ptr<ConsoleLogReplayFoldout> panel = std::make_shared<ConsoleLogReplayFoldout>();
-    std::shared_ptr<FoldoutFactory> factory;
+    ::Engine::Testing::PinnedClock clock_{::Engine::DateTime(2024, 3, 5, 14, 7, 9, ::Engine::DateTimeKind::Utc)};
+    std::shared_ptr<ConsoleLogReplayFoldout> panel_ = std::make_shared<ConsoleLogReplayFoldout>();
+    std::shared_ptr<FoldoutFactory> factory_;
 };
 
 TEST_F(RecordingTest, SavingTheHistoryFirstWritesItThenEveryNewMessage) {
@@ -497,8 +497,8 @@ TEST_F(RecordingTest, SavingTheHistoryFirstWritesItThenEveryNewMessage) {
 
     Console().StartRecordingLog(false);
     EXPECT_EQ(Status(), "Already in record");
-    host.Quit();
-    host.Step();
+    host_.Quit();
+    host_.Step();
     EXPECT_EQ(ReadFile(path), expected + "Log closed normally\n");
 }
 
@@ -513,12 +513,12 @@ TEST_F(RecordingTest, RecordingFromNowStartsEmptyAndQuittingClosesOnlyAnOpenFile
     Console().StopRecordingLog();
     EXPECT_EQ(Status(), "Was stopped already.");
 
-    clock.now = clock.now.AddSeconds(5);
+    clock_.now = clock_.now.AddSeconds(5);
     Click(Section(), "Record from now on");
     const auto second = File("Partial 24-03-05 14-07-14.log");
     ::Engine::Debug::Log("later");
-    host.Quit();
-    host.Step();
+    host_.Quit();
+    host_.Step();
     EXPECT_EQ(ReadFile(first), "Started writing log\n");
     EXPECT_EQ(ReadFile(second), "Started writing log\nlater\nLog closed normally\n");
 }
@@ -528,7 +528,7 @@ TEST_F(RecordingTest, AFileThatCannotBeWrittenIsReportedAndTheConsoleGoesOn) {
     std::filesystem::create_directories(File("Log 24-03-05 14-07-09.log"));  // a folder where the file should go
     Console().StartRecordingLog(true);
     EXPECT_FALSE(Console().IsRecording());
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "Could not open the log file"));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Error, "Could not open the log file"));
     EXPECT_EQ(Console().AllMessages()[0]->message, "message 1");
     ::Engine::Debug::Log("after");
     EXPECT_EQ(Console().AllMessages().Count(), 5);
@@ -557,7 +557,7 @@ TEST_F(RecordingTest, AReplayedFileShowsEachLineAsALogRecordAndAMissingOneChange
 
     const std::string missing = File("gone.log").string();
     Console().OpenFile(missing);
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "File not found: " + missing));
+    EXPECT_TRUE(log_.Contains(::Engine::LogType::Error, "File not found: " + missing));
     EXPECT_EQ(Console().FileMessages().Count(), replayed.Count());
 }
 
@@ -568,12 +568,12 @@ TEST_F(RecordingTest, TheFileListOpensWhileFewerThanTenFilesWereFound) {
     };
     for (const Case& c : {Case{9, true}, Case{10, false}}) {
         SCOPED_TRACE(c.files);
-        std::filesystem::remove_all(host.dataPath() / "logs");
-        std::filesystem::create_directories(host.dataPath() / "logs");
+        std::filesystem::remove_all(host_.dataPath() / "logs");
+        std::filesystem::create_directories(host_.dataPath() / "logs");
         for (int i = 0; i < c.files; ++i)
-            std::ofstream(host.dataPath() / "logs" / ("run " + std::to_string(i) + ".log")) << "line\n";
-        factory = std::make_shared<FoldoutFactory>(*panel);
-        panel->FillContent(*factory);
+            std::ofstream(host_.dataPath() / "logs" / ("run " + std::to_string(i) + ".log")) << "line\n";
+        factory_ = std::make_shared<FoldoutFactory>(*panel_);
+        panel_->FillContent(*factory_);
         auto files = FindControl<UI::FoldoutElement>(Section(), "Log files");
         ASSERT_TRUE(files);
         EXPECT_EQ(files->value(), c.open);

@@ -201,7 +201,7 @@ void DocumentBinding::BindPanels(UI::VisualElement& tools, const std::shared_ptr
 
     for (const auto& panel : service->Foldouts()) {
         auto section = std::make_shared<FoldoutFactory>(*panel);
-        sections.push_back(section);
+        sections_.push_back(section);
         auto foldout = section->Foldout();
         std::weak_ptr<ITesterGUIFoldout> weakPanel = panel;
         std::weak_ptr<FoldoutFactory> weakSection = section;

@@ -39,13 +39,13 @@ public:
     // Milliseconds of a monotonic clock, for timing the fills; tests set a fake one (none: the real one).
     static void SetFillClockForTests(std::function<double()> nowMs);
 
-    const std::vector<std::shared_ptr<FoldoutFactory>>& Sections() const { return sections; }
+    const std::vector<std::shared_ptr<FoldoutFactory>>& Sections() const { return sections_; }
 
 private:
     void BindPanels(::Engine::UI::VisualElement& root, const std::shared_ptr<TesterGUIService>& service);
 
     std::shared_ptr<::Engine::UI::ButtonElement> closeButton;
-    std::vector<std::shared_ptr<FoldoutFactory>> sections;
+    std::vector<std::shared_ptr<FoldoutFactory>> sections_;
 };
 
 }  // namespace Vantorin::TesterGUI

@@ -102,48 +102,48 @@ void RestyleOpenList(UI::DropdownElement& field) {
 
 // ---- construction ----
 
-ElementFactory::ElementFactory() : content(std::make_shared<UI::VisualElement>()) { SubscribeToHidden(); }
+ElementFactory::ElementFactory() : content_(std::make_shared<UI::VisualElement>()) { SubscribeToHidden(); }
 
 ElementFactory::ElementFactory(std::string name) : ElementFactory() { labelText = std::move(name); }
 
-ElementFactory::ElementFactory(Element element, IElementFactory* parentFactory) : content(std::move(element)) {
+ElementFactory::ElementFactory(Element element, IElementFactory* parentFactory) : content_(std::move(element)) {
     if (auto* made = dynamic_cast<ElementFactory*>(parentFactory)) {
         parent = made;
-        parentLife = made->life;
+        parentLife_ = made->life_;
     }
     SubscribeToHidden();
 }
 
 ElementFactory::~ElementFactory() {
-    if (auto service = hiddenService.lock()) service->Hidden().Remove(hiddenToken);
+    if (auto service = hiddenService_.lock()) service->Hidden().Remove(hiddenToken_);
 }
 
 void ElementFactory::SubscribeToHidden() {
     auto service = FetchService();
     if (!service) return;
-    std::weak_ptr<std::function<void()>> weakCallback = destroyed;
-    hiddenToken = service->Hidden().Add([weakCallback] {
+    std::weak_ptr<std::function<void()>> weakCallback = destroyed_;
+    hiddenToken_ = service->Hidden().Add([weakCallback] {
         SharedService().reset();
         const auto callback = weakCallback.lock();
         if (!callback || !*callback) return;
         const auto call = *callback;  // the callback may replace itself or drop the factory
         call();
     });
-    hiddenService = service;
+    hiddenService_ = service;
 }
 
 FoldoutFactory::FoldoutFactory(const ITesterGUIFoldout& source)
     : ElementFactory(std::make_shared<UI::FoldoutElement>(source.Name(), false), nullptr) {
     labelText = source.Name();
-    content->AddToClassList(UIStyles::toolbarFoldout);
-    logTarget = content;
+    content_->AddToClassList(UIStyles::toolbarFoldout);
+    logTarget = content_;
 }
 
 RowFactory::RowFactory(const std::string& name, IElementFactory* parentFactory)
     : ElementFactory(RowElement(), parentFactory), label(std::make_shared<UI::Label>(name)) {
-    content->AddToClassList(UIStyles::rowClass);
+    content_->AddToClassList(UIStyles::rowClass);
     Show(*label, !name.empty());
-    content->Add(label);
+    content_->Add(label);
 }
 
 std::string RowFactory::Text() const { return label->text; }
@@ -420,18 +420,18 @@ IElementFactory::Element ElementFactory::AddOnOffToggle(const std::string& param
 // ---- content ----
 
 std::string ElementFactory::Text() const {
-    if (auto* foldout = dynamic_cast<const UI::FoldoutElement*>(content.get())) return foldout->text();
-    if (auto* button = dynamic_cast<const UI::ButtonElement*>(content.get())) return button->text;
-    if (auto* toggle = dynamic_cast<const UI::ToggleElement*>(content.get())) return toggle->label;
+    if (auto* foldout = dynamic_cast<const UI::FoldoutElement*>(content_.get())) return foldout->text();
+    if (auto* button = dynamic_cast<const UI::ButtonElement*>(content_.get())) return button->text;
+    if (auto* toggle = dynamic_cast<const UI::ToggleElement*>(content_.get())) return toggle->label;
     return {};
 }
 
 void ElementFactory::SetText(const std::string& text) {
-    if (auto* foldout = dynamic_cast<UI::FoldoutElement*>(content.get()))
+    if (auto* foldout = dynamic_cast<UI::FoldoutElement*>(content_.get()))
         foldout->SetText(text);
-    else if (auto* button = dynamic_cast<UI::ButtonElement*>(content.get()))
+    else if (auto* button = dynamic_cast<UI::ButtonElement*>(content_.get()))
         button->text = text;
-    else if (auto* toggle = dynamic_cast<UI::ToggleElement*>(content.get()))
+    else if (auto* toggle = dynamic_cast<UI::ToggleElement*>(content_.get()))
         toggle->label = text;
 }
 
@@ -446,15 +446,15 @@ void ElementFactory::SetIsExpanded(bool expanded) {
 
 bool ElementFactory::IsBranchExpanded() const { return FoldoutBranch(*this).IsExpanded(); }
 
-IElementFactory* ElementFactory::ParentFactory() const { return parentLife.expired() ? nullptr : parent; }
+IElementFactory* ElementFactory::ParentFactory() const { return parentLife_.expired() ? nullptr : parent; }
 
 std::shared_ptr<UI::FoldoutElement> ElementFactory::Foldout() const {
-    return std::dynamic_pointer_cast<UI::FoldoutElement>(content);
+    return std::dynamic_pointer_cast<UI::FoldoutElement>(content_);
 }
 
-void ElementFactory::Clear() { content->Clear(); }
+void ElementFactory::Clear() { content_->Clear(); }
 
-void ElementFactory::Add(Element element) { content->Add(std::move(element)); }
+void ElementFactory::Add(Element element) { content_->Add(std::move(element)); }
 
 void ElementFactory::LogResult(const std::string& message) {
     if (logTarget) logTarget->Add(GetLabel(message));

@@ -77,12 +77,12 @@ public:
 
     std::string Text() const override;
     void SetText(const std::string& text) override;
-    Element Content() const override { return content; }
+    Element Content() const override { return content_; }
     bool IsExpanded() const override;
     void SetIsExpanded(bool expanded) override;
     bool IsBranchExpanded() const override;
-    const std::function<void()>& Destroyed() const override { return *destroyed; }
-    void SetDestroyed(std::function<void()> callback) override { *destroyed = std::move(callback); }
+    const std::function<void()>& Destroyed() const override { return *destroyed_; }
+    void SetDestroyed(std::function<void()> callback) override { *destroyed_ = std::move(callback); }
     IElementFactory* ParentFactory() const override;
     std::shared_ptr<::Engine::UI::FoldoutElement> Foldout() const override;
     void Clear() override;
@@ -99,23 +99,23 @@ public:
     std::shared_ptr<::Engine::UI::Label> GetValueLabel(const std::string& name);
     // Appends the other factory's content.
     void Add(IElementFactory& other) { Add(other.Content()); }
-    operator Element() const { return content; }  // NOLINT: a factory stands for its content
+    operator Element() const { return content_; }  // NOLINT: a factory stands for its content
 
 protected:
     std::string labelText;
     Element logTarget;
-    Element content;
+    Element content_;
 
 private:
     void SubscribeToHidden();
 
     IElementFactory* parent = nullptr;
-    std::weak_ptr<const int> parentLife;
-    std::shared_ptr<const int> life = std::make_shared<const int>(0);
+    std::weak_ptr<const int> parentLife_;
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
     // Shared with the service's hide handler, which must not reach the factory itself.
-    std::shared_ptr<std::function<void()>> destroyed = std::make_shared<std::function<void()>>();
-    std::weak_ptr<TesterGUIService> hiddenService;
-    ::Engine::EventToken hiddenToken = 0;
+    std::shared_ptr<std::function<void()>> destroyed_ = std::make_shared<std::function<void()>>();
+    std::weak_ptr<TesterGUIService> hiddenService_;
+    ::Engine::EventToken hiddenToken_ = 0;
 };
 
 // The factory of a panel's own section: a collapsed foldout titled with the panel's name, where

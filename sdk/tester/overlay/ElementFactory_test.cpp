@@ -40,32 +40,32 @@ class ElementFactoryTest : public ::testing::Test {
 protected:
     ElementFactoryTest() {
         Core::ResetForTests();
-        Core::SetServices({service});
+        Core::SetServices({service_});
         UI::PanelInput::ResetForTests();
-        auto& object = host.CreateObject("Overlay");
-        document = &object.AddComponent<UI::DocumentComponent>();
-        document->SetEnabled(false);
-        document->document = UI::LayoutDocument::Parse(
+        auto& object = host_.CreateObject("Overlay");
+        document_ = &object.AddComponent<UI::DocumentComponent>();
+        document_->SetEnabled(false);
+        document_->document = UI::LayoutDocument::Parse(
             R"({"root": {"name": "tree", "children": [{"name": "background"}, {"name": "statusBar"},
                 {"type": "Button", "name": "CloseButton"}]}})",
             "Overlay");
-        document->SetEnabled(true);
-        panel = std::make_shared<FoldoutFactory>(source);  // after the service is in place
-        Tree().Add(panel->Content());
+        document_->SetEnabled(true);
+        panel_ = std::make_shared<FoldoutFactory>(source_);  // after the service is in place
+        Tree().Add(panel_->Content());
     }
     ~ElementFactoryTest() override {
         UI::PanelInput::ResetForTests();
         Core::ResetForTests();
     }
 
-    UI::VisualElement& Tree() { return *document->rootVisualElement()->Children().front(); }
-    void Expand(bool expanded) { panel->SetIsExpanded(expanded); }
+    UI::VisualElement& Tree() { return *document_->rootVisualElement()->Children().front(); }
+    void Expand(bool expanded) { panel_->SetIsExpanded(expanded); }
 
-    ::Engine::Testing::TestHost host;
-    std::shared_ptr<TesterGUIService> service = std::make_shared<TesterGUIService>();
-    UI::DocumentComponent* document = nullptr;
-    NamedPanel source;
-    std::shared_ptr<FoldoutFactory> panel;
+    ::Engine::Testing::TestHost host_;
+    std::shared_ptr<TesterGUIService> service_ = std::make_shared<TesterGUIService>();
+    UI::DocumentComponent* document_ = nullptr;
+    NamedPanel source_;
+    std::shared_ptr<FoldoutFactory> panel_;
 };
 
 template <class T>
@@ -84,10 +84,10 @@ TEST_F(ElementFactoryTest, SlidersSpanTheirValueAndShowItInRoundTripForm) {
     Prefs::SetString("TesterGuiPrefs_zoom", "3");
     std::vector<float> stored;
     const std::vector<Case> cases{
-        {"default 5", panel->GetSlider("a", 5.0f, nullptr), 0, 5, 5},
-        {"default -2", panel->GetSlider("b", -2.0f, nullptr), -2, 1, -2},
-        {"stored 3", panel->GetSlider("c", "zoom", 0.5f, [&](float v) { stored.push_back(v); }), 0, 3, 3},
-        {"plain", panel->GetSlider("d"), 0, 1, 0},
+        {"default 5", panel_->GetSlider("a", 5.0f, nullptr), 0, 5, 5},
+        {"default -2", panel_->GetSlider("b", -2.0f, nullptr), -2, 1, -2},
+        {"stored 3", panel_->GetSlider("c", "zoom", 0.5f, [&](float v) { stored.push_back(v); }), 0, 3, 3},
+        {"plain", panel_->GetSlider("d"), 0, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +111,7 @@ TEST_F(ElementFactoryTest, SlidersSpanTheirValueAndShowItInRoundTripForm) {
 TEST_F(ElementFactoryTest, TogglesAndFieldsCallOnlyOnChangesAndDropdownsFallBackToTheFirstChoice) {
     std::vector<bool> toggled;
     auto toggle = AddToggle(
-        *panel, "t", [&](bool v) { toggled.push_back(v); }, true);
+        *panel_, "t", [&](bool v) { toggled.push_back(v); }, true);
     EXPECT_TRUE(toggle->value());
     EXPECT_TRUE(toggle->ClassListContains(UIStyles::toggleClass));
     EXPECT_TRUE(toggled.empty());
@@ -120,7 +120,7 @@ TEST_F(ElementFactoryTest, TogglesAndFieldsCallOnlyOnChangesAndDropdownsFallBack
 
     Prefs::SetString("TesterGuiPrefs_k", "True");
     std::vector<std::string> storedWhenCalled;
-    auto stored = panel->GetToggle(
+    auto stored = panel_->GetToggle(
         "s", "k", [&](bool) { storedWhenCalled.push_back(Prefs::GetString("TesterGuiPrefs_k")); }, false);
     EXPECT_TRUE(stored->value());
     EXPECT_TRUE(storedWhenCalled.empty());
@@ -128,19 +128,19 @@ TEST_F(ElementFactoryTest, TogglesAndFieldsCallOnlyOnChangesAndDropdownsFallBack
     EXPECT_EQ(storedWhenCalled, std::vector<std::string>{"True"});  // called back before it is stored
     EXPECT_EQ(Prefs::GetString("TesterGuiPrefs_k"), "False");
 
-    EXPECT_EQ(panel->GetTextField("plain")->valueChanged.Count(), 0u);
+    EXPECT_EQ(panel_->GetTextField("plain")->valueChanged.Count(), 0u);
     std::vector<std::string> typed;
-    auto field = panel->GetTextField("f", "start", [&](const std::string& v) { typed.push_back(v); });
+    auto field = panel_->GetTextField("f", "start", [&](const std::string& v) { typed.push_back(v); });
     EXPECT_EQ(field->value(), "start");
     field->SetValue("next");
     EXPECT_EQ(typed, std::vector<std::string>{"next"});
 
     std::vector<std::string> chosen;
     auto dropdown = AddDropdownField(
-        *panel, "d", [&](const std::string& v) { chosen.push_back(v); }, {"a", "b"}, std::string("zzz"));
+        *panel_, "d", [&](const std::string& v) { chosen.push_back(v); }, {"a", "b"}, std::string("zzz"));
     EXPECT_EQ(dropdown->value(), "a");
     EXPECT_TRUE(chosen.empty());
-    EXPECT_EQ(panel
+    EXPECT_EQ(panel_
                   ->GetDropdownField(
                       "d", [](const std::string&) {}, {"a", "b"}, std::string("b"))
                   ->value(),
@@ -151,14 +151,14 @@ TEST_F(ElementFactoryTest, TogglesAndFieldsCallOnlyOnChangesAndDropdownsFallBack
 
 TEST_F(ElementFactoryTest, PressingADropdownRestylesItsOpenListAtTheNextTick) {
     Expand(true);
-    auto dropdown = AddDropdownField(*panel, "d", [](const std::string&) {}, {"a", "b"});
+    auto dropdown = AddDropdownField(*panel_, "d", [](const std::string&) {}, {"a", "b"});
     ::Engine::UI::DocumentComponent::LayoutShownPanels();
     ASSERT_TRUE(UI::PanelInput::Press(*dropdown));
     ASSERT_TRUE(dropdown->isOpen());
-    auto* container = document->rootVisualElement()->FindWithClass(UI::DropdownElement::kListContainerClass);
+    auto* container = document_->rootVisualElement()->FindWithClass(UI::DropdownElement::kListContainerClass);
     ASSERT_NE(container, nullptr);
     EXPECT_NE(container->style.backgroundColor, ::Engine::Color(0, 0.15f, 0.07f, 1));
-    host.Step();
+    host_.Step();
     EXPECT_EQ(container->style.backgroundColor, ::Engine::Color(0, 0.15f, 0.07f, 1));
     EXPECT_EQ(container->style.padding[UI::StyleRecord::Top], 0.0f);
     const auto items = container->FindAllWithClass(UI::DropdownElement::kItemClass);
@@ -188,7 +188,7 @@ TEST_F(ElementFactoryTest, ValueBoxesShowNoValueWithoutOneAndCopyOnlyACopyableVa
     for (const Case& c : {Case{std::nullopt, true, false}, Case{std::nullopt, false, false}, Case{"v", false, false},
                           Case{"v", true, true}}) {
         SCOPED_TRACE(testing::Message() << c.value.value_or("(none)") << (c.copyable ? " copyable" : ""));
-        auto box = panel->GetValueLabel("name", c.value, c.copyable);
+        auto box = panel_->GetValueLabel("name", c.value, c.copyable);
         EXPECT_TRUE(box->ClassListContains(UIStyles::valueBoxClass));
         const auto labels = box->FindAll<UI::Label>();
         ASSERT_EQ(labels.size(), 2u);
@@ -209,7 +209,7 @@ TEST_F(ElementFactoryTest, ValueBoxesShowNoValueWithoutOneAndCopyOnlyACopyableVa
 
 TEST_F(ElementFactoryTest, ConfirmationsAndOnOffTogglesCallTheirActionsOnlyWhenPressed) {
     int confirmed = 0;
-    auto confirmation = AddConfirmation(*panel, "Wipe", [&] { ++confirmed; });
+    auto confirmation = AddConfirmation(*panel_, "Wipe", [&] { ++confirmed; });
     confirmation->SetValue(true);
     auto* cancel = Child<UI::ButtonElement>(*confirmation, 0);
     auto* confirm = Child<UI::ButtonElement>(*confirmation, 1);
@@ -224,7 +224,7 @@ TEST_F(ElementFactoryTest, ConfirmationsAndOnOffTogglesCallTheirActionsOnlyWhenP
     EXPECT_EQ(confirmed, 1);
 
     std::vector<std::string> actions;
-    auto row = panel->GetOnOffToggle(
+    auto row = panel_->GetOnOffToggle(
         "God mode", true, [&] { actions.push_back("on"); }, [&] { actions.push_back("off"); });
     auto* label = Child<UI::Label>(*row, 0);
     auto* on = Child<UI::ButtonElement>(*row, 2);
@@ -243,7 +243,7 @@ TEST_F(ElementFactoryTest, ConfirmationsAndOnOffTogglesCallTheirActionsOnlyWhenP
 // ---- progress bar and status box ----
 
 TEST_F(ElementFactoryTest, AProgressBarRoundsHalfToEvenClampsAndFillsFromEitherEdge) {
-    auto made = AddProgressBar(*panel, "Loading");
+    auto made = AddProgressBar(*panel_, "Loading");
     auto& bar = static_cast<Elements::ProgressBar&>(*made);
     EXPECT_EQ(bar.Fill().style.backgroundColor, Elements::ProgressBar::fillColor);
     for (const auto& [value, percent] : std::vector<std::pair<float, int>>{{0.125f, 12}, {0.375f, 38}, {1.7f, 100}}) {
@@ -265,7 +265,7 @@ TEST_F(ElementFactoryTest, AProgressBarRoundsHalfToEvenClampsAndFillsFromEitherE
     bar.SetPercent(50);
     EXPECT_EQ(bar.NormalizedValue(), 0.5f);
 
-    auto status = AddBoolStatus(*panel, "Ready", true);
+    auto status = AddBoolStatus(*panel_, "Ready", true);
     auto& box = static_cast<Elements::BoolStatusDisplay&>(*status);
     EXPECT_TRUE(box.ClassListContains(UIStyles::statusBoxActive));
     box.SetValue(false);
@@ -276,7 +276,7 @@ TEST_F(ElementFactoryTest, AProgressBarRoundsHalfToEvenClampsAndFillsFromEitherE
 // ---- log list ----
 
 TEST_F(ElementFactoryTest, ALogListKeepsItsCapacityCountsDroppedLinesAndClears) {
-    auto log = AddLogFoldout(*panel, "name");
+    auto log = AddLogFoldout(*panel_, "name");
     auto root = log->Foldout();
     EXPECT_EQ(root->text(), "name (0)");
     for (int i = 1; i <= 25; ++i) log->Log("line " + std::to_string(i));
@@ -302,27 +302,27 @@ TEST_F(ElementFactoryTest, ALogListKeepsItsCapacityCountsDroppedLinesAndClears) 
     log->SetCapacity(-1);
     log->LogSent("y");  // a negative capacity keeps nothing, and does not spin
     EXPECT_EQ(Child<UI::Label>(*root, 0)->text, "<color=#888888>1 lines removed</color>");
-    EXPECT_EQ(panel->GetLogFoldout("")->Foldout()->text(), "Logs (0)");
+    EXPECT_EQ(panel_->GetLogFoldout("")->Foldout()->text(), "Logs (0)");
 }
 
 TEST_F(ElementFactoryTest, ALogListIsHighlightedOnlyInAnExpandedPanelAndFadesAlsoAtTimeScaleZero) {
-    auto log = AddLogFoldout(*panel, "events");
+    auto log = AddLogFoldout(*panel_, "events");
     auto root = log->Foldout();
     root->SetValue(true);
     log->Log("while collapsed");
     EXPECT_EQ(root->style.opacity, 0.7f);
-    host.Step(5);
+    host_.Step(5);
     EXPECT_EQ(root->style.opacity, 0.7f);
 
     Expand(true);
     ::Engine::Time::SetTimeScale(0);
     log->Log("while open");
     EXPECT_EQ(root->style.opacity, 1.0f);
-    host.Step(10, 0.05f);
+    host_.Step(10, 0.05f);
     EXPECT_LT(*root->style.opacity, 1.0f);
     EXPECT_GT(*root->style.opacity, 0.7f);
     const float settled = *root->style.opacity;
-    host.Step(10, 0.05f);
+    host_.Step(10, 0.05f);
     EXPECT_EQ(root->style.opacity, settled);
     ::Engine::Time::SetTimeScale(1);
 }
@@ -330,18 +330,18 @@ TEST_F(ElementFactoryTest, ALogListIsHighlightedOnlyInAnExpandedPanelAndFadesAls
 // ---- factories ----
 
 TEST_F(ElementFactoryTest, FactoryTextFollowsItsContentAndRowsHideAnEmptyLabel) {
-    EXPECT_EQ(panel->Text(), "Cheats");
-    panel->SetText("Renamed");
-    EXPECT_EQ(panel->Foldout()->text(), "Renamed");
-    EXPECT_TRUE(panel->Content()->ClassListContains(UIStyles::toolbarFoldout));
+    EXPECT_EQ(panel_->Text(), "Cheats");
+    panel_->SetText("Renamed");
+    EXPECT_EQ(panel_->Foldout()->text(), "Renamed");
+    EXPECT_TRUE(panel_->Content()->ClassListContains(UIStyles::toolbarFoldout));
 
-    auto plain = panel->GetFactory(std::make_shared<UI::VisualElement>());
+    auto plain = panel_->GetFactory(std::make_shared<UI::VisualElement>());
     EXPECT_EQ(plain->Text(), "");
     plain->SetText("x");
     EXPECT_EQ(plain->Text(), "");
-    EXPECT_EQ(plain->ParentFactory(), panel.get());
+    EXPECT_EQ(plain->ParentFactory(), panel_.get());
 
-    auto row = AddRow(*panel);
+    auto row = AddRow(*panel_);
     auto* label = Child<UI::Label>(*row->Content(), 0);
     EXPECT_EQ(label->style.display, UI::DisplayStyle::None);
     row->SetText("x");
@@ -350,7 +350,7 @@ TEST_F(ElementFactoryTest, FactoryTextFollowsItsContentAndRowsHideAnEmptyLabel) 
 }
 
 TEST_F(ElementFactoryTest, ABranchIsExpandedOnlyWhileEveryFoldoutUpItsChainIs) {
-    auto sub = AddSubFactory(*panel, "sub");
+    auto sub = AddSubFactory(*panel_, "sub");
     auto subSub = AddSubFactory(*sub, "deeper");
     auto row = sub->GetRow("row");
     auto underRow = row->GetSubFactory("under a row");
@@ -369,29 +369,29 @@ TEST_F(ElementFactoryTest, ABranchIsExpandedOnlyWhileEveryFoldoutUpItsChainIs) {
         EXPECT_FALSE(row->IsBranchExpanded());
         EXPECT_FALSE(underRow->IsBranchExpanded());  // a row up the chain has no foldout
     }
-    panel.reset();
+    panel_.reset();
     EXPECT_EQ(sub->ParentFactory(), nullptr);
 }
 
 TEST_F(ElementFactoryTest, LogResultWritesToThePanelsSectionAndTheConsole) {
     ::Engine::Testing::LogCapture log;
-    panel->LogResult("m");
-    EXPECT_EQ(Child<UI::Label>(*panel->Content(), 0)->text, "m");
+    panel_->LogResult("m");
+    EXPECT_EQ(Child<UI::Label>(*panel_->Content(), 0)->text, "m");
     EXPECT_TRUE(log.Contains("[Cheats] m"));
 }
 
 TEST_F(ElementFactoryTest, EveryFactoryRaisesDestroyedWhenTheServiceHides) {
     int destroyed = 0;
-    panel->SetDestroyed([&] { ++destroyed; });
-    auto sub = panel->GetSubFactory("sub");
+    panel_->SetDestroyed([&] { ++destroyed; });
+    auto sub = panel_->GetSubFactory("sub");
     sub->SetDestroyed([&] { ++destroyed; });
-    auto dropped = panel->GetRow("gone");
+    auto dropped = panel_->GetRow("gone");
     dropped->SetDestroyed([&] { destroyed += 100; });
     dropped.reset();
-    EXPECT_EQ(service->Hidden().Count(), 2u);
-    service->AttachToDocument(*document);
-    host.Step();
-    service->Hide();
+    EXPECT_EQ(service_->Hidden().Count(), 2u);
+    service_->AttachToDocument(*document_);
+    host_.Step();
+    service_->Hide();
     EXPECT_EQ(destroyed, 2);
 
     Core::ResetForTests();
@@ -399,7 +399,7 @@ TEST_F(ElementFactoryTest, EveryFactoryRaisesDestroyedWhenTheServiceHides) {
     ElementFactory alone;
     alone.SetDestroyed([&] { destroyed += 100; });
     AddLabel(alone, "works");
-    service->Hidden().Raise();
+    service_->Hidden().Raise();
     EXPECT_EQ(destroyed, 4);  // the two earlier factories again, the unhooked one never
 }
 
@@ -407,24 +407,24 @@ TEST_F(ElementFactoryTest, ExecuteEveryRunsAtTheNextTickThenByItsIntervalAndOnly
     Expand(true);
     int everyRuns = 0, rowRuns = 0, subRuns = 0;
     ExecuteEvery(
-        *panel, [&] { ++everyRuns; }, 500);
+        *panel_, [&] { ++everyRuns; }, 500);
     ExecuteEvery(
-        *AddRow(*panel, "r"), [&] { ++rowRuns; }, 0, true);
-    auto sub = AddSubFactory(*panel, "sub");
+        *AddRow(*panel_, "r"), [&] { ++rowRuns; }, 0, true);
+    auto sub = AddSubFactory(*panel_, "sub");
     ExecuteEvery(
         *sub, [&] { ++subRuns; }, 0, true);
 
-    host.Step(1, 0.1f);
+    host_.Step(1, 0.1f);
     EXPECT_EQ(everyRuns, 1);
-    host.StepSeconds(1.0f, 0.1f);
+    host_.StepSeconds(1.0f, 0.1f);
     EXPECT_EQ(everyRuns, 3);
     EXPECT_EQ(subRuns, 0);
 
     sub->SetIsExpanded(true);
-    host.Step(2);
+    host_.Step(2);
     EXPECT_EQ(subRuns, 2);
     Expand(false);
-    host.Step(2);
+    host_.Step(2);
     EXPECT_EQ(subRuns, 2);
     EXPECT_EQ(rowRuns, 0);
 }
@@ -441,19 +441,19 @@ TEST_F(ElementFactoryTest, TheServiceIsInitialisedOnceCoreIsAndRemembersOnlyAHid
     EXPECT_FALSE(fresh->IsInitialized());
 
     std::vector<bool> visibility;
-    service->OnVisibilityChanged().Add([&](bool visible) { visibility.push_back(visible); });
-    service->Initialize();
-    service->AttachToDocument(*document);
-    host.Step();
-    EXPECT_TRUE(service->IsVisible());
+    service_->OnVisibilityChanged().Add([&](bool visible) { visibility.push_back(visible); });
+    service_->Initialize();
+    service_->AttachToDocument(*document_);
+    host_.Step();
+    EXPECT_TRUE(service_->IsVisible());
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 1);
     Core::Deinitialized().Raise();  // hides without forgetting that it was open
-    EXPECT_FALSE(service->IsVisible());
+    EXPECT_FALSE(service_->IsVisible());
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 1);
-    service->Hide();  // already hidden: nothing
-    service->AttachToDocument(*document);
-    host.Step();
-    service->Hide();
+    service_->Hide();  // already hidden: nothing
+    service_->AttachToDocument(*document_);
+    host_.Step();
+    service_->Hide();
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 0);
     EXPECT_EQ(visibility, (std::vector<bool>{true, false, true, false}));
 }

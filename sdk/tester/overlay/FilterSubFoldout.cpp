@@ -15,7 +15,7 @@ using namespace ElementFactoryExtensions;
 
 std::shared_ptr<UI::VisualElement> FilterSubFoldout::GetVisualElement() {
     content = factory->GetSubFoldout(Name());
-    options = GetFilterOptions();
+    options_ = GetFilterOptions();
     std::weak_ptr<FilterSubFoldout> weak = weak_from_this();
 
     enableToggle = factory->GetToggle("Enabled", false, [weak](bool state) {
@@ -25,18 +25,18 @@ std::shared_ptr<UI::VisualElement> FilterSubFoldout::GetVisualElement() {
     content->Add(factory->GetLabel("Filters:"));
 
     createdToggles.clear();
-    optionParams.clear();
+    optionParams_.clear();
     currentFilter.clear();
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        auto param = std::make_shared<BoolParam>(options[i] + Name(), defaultFilterValue);
-        auto toggle = factory->GetToggle(options[i], param->Value(), [weak, i](bool state) {
+    for (std::size_t i = 0; i < options_.size(); ++i) {
+        auto param = std::make_shared<BoolParam>(options_[i] + Name(), defaultFilterValue);
+        auto toggle = factory->GetToggle(options_[i], param->Value(), [weak, i](bool state) {
             if (auto self = weak.lock()) self->OnOptionSwitched(i, state);
         });
         toggle->SetEnabled(false);
         content->Add(toggle);
         createdToggles.push_back(toggle);
-        optionParams.push_back(param);
-        if (param->Value()) currentFilter.push_back(options[i]);
+        optionParams_.push_back(param);
+        if (param->Value()) currentFilter.push_back(options_[i]);
     }
     AfterBuilt();
     return content;
@@ -47,9 +47,9 @@ void FilterSubFoldout::ApplyEnabled(bool state) {
     for (const auto& toggle : createdToggles) toggle->SetEnabled(state);
     for (std::size_t i = 0; i < createdToggles.size(); ++i) {
         if (createdToggles[i]->value())
-            AddUnlessPresent(options[i]);
+            AddUnlessPresent(options_[i]);
         else
-            RemoveIfPresent(options[i]);
+            RemoveIfPresent(options_[i]);
     }
 }
 
@@ -60,10 +60,10 @@ void FilterSubFoldout::OnEnableSwitched(bool state) {
 
 void FilterSubFoldout::OnOptionSwitched(std::size_t index, bool state) {
     if (state)
-        AddUnlessPresent(options[index]);
+        AddUnlessPresent(options_[index]);
     else
-        RemoveIfPresent(options[index]);
-    optionParams[index]->SetValue(state);
+        RemoveIfPresent(options_[index]);
+    optionParams_[index]->SetValue(state);
     RaiseChanged();
 }
 
@@ -107,34 +107,34 @@ std::shared_ptr<UI::ToggleElement> StringFilter::GetToggleFor(const std::string&
 
 void StringFilter::AfterBuilt() {
     content->SetText(label);
-    customParam = std::make_shared<StringParam>("Custom Filter");
+    customParam_ = std::make_shared<StringParam>("Custom Filter");
     std::weak_ptr<FilterSubFoldout> weak = weak_from_this();
-    customField = factory->GetTextField("Custom:", customParam->Value().value_or(std::string()), nullptr);
-    customField->valueChanged.Add([weak](const UI::ValueChange<std::string>& change) {
+    customField_ = factory->GetTextField("Custom:", customParam_->Value().value_or(std::string()), nullptr);
+    customField_->valueChanged.Add([weak](const UI::ValueChange<std::string>& change) {
         if (auto self = std::static_pointer_cast<StringFilter>(weak.lock()))
             self->OnCustomEdited(change.previousValue, change.newValue);
     });
-    useCustomToggle = factory->GetToggle("Use Custom Filter", false, [weak](bool state) {
+    useCustomToggle_ = factory->GetToggle("Use Custom Filter", false, [weak](bool state) {
         if (auto self = std::static_pointer_cast<StringFilter>(weak.lock())) self->OnUseCustomSwitched(state);
     });
-    useCustomToggle->style.margin[UI::StyleRecord::Left] = 4;
-    customField->SetEnabled(false);
-    useCustomToggle->SetEnabled(false);
-    content->Add(customField);
-    content->Add(useCustomToggle);
+    useCustomToggle_->style.margin[UI::StyleRecord::Left] = 4;
+    customField_->SetEnabled(false);
+    useCustomToggle_->SetEnabled(false);
+    content->Add(customField_);
+    content->Add(useCustomToggle_);
 }
 
 void StringFilter::OnEnableSwitched(bool state) {
     ApplyEnabled(state);
-    const std::string& text = customField->value();
-    if (useCustomToggle->value() && !text.empty()) AddUnlessPresent(text);
-    customField->SetEnabled(state);
-    useCustomToggle->SetEnabled(state);
+    const std::string& text = customField_->value();
+    if (useCustomToggle_->value() && !text.empty()) AddUnlessPresent(text);
+    customField_->SetEnabled(state);
+    useCustomToggle_->SetEnabled(state);
     RaiseChanged();
 }
 
 void StringFilter::OnUseCustomSwitched(bool state) {
-    const std::string& text = customField->value();
+    const std::string& text = customField_->value();
     if (!text.empty()) {
         if (state)
             AddUnlessPresent(text);
@@ -145,11 +145,11 @@ void StringFilter::OnUseCustomSwitched(bool state) {
 }
 
 void StringFilter::OnCustomEdited(const std::string& previous, const std::string& text) {
-    useCustomToggle->SetValue(!text.empty());
+    useCustomToggle_->SetValue(!text.empty());
     if (!text.empty()) AddUnlessPresent(text);
     if (!previous.empty()) RemoveIfPresent(previous);
     RaiseChanged();
-    customParam->SetValue(text);
+    customParam_->SetValue(text);
 }
 
 // ---- colours ----
@@ -179,7 +179,7 @@ ColorFilterConfiguration* ColorSubFilter::FilterFor(const std::string& option) c
 }
 
 void ColorSubFilter::AfterBuilt() {
-    if (options.empty()) {
+    if (options_.empty()) {
         content->Add(factory->GetLabel("No color filtering presets found."));
         content->Add(factory->GetLabel("Please add color filters in config node"));
         enableToggle->style.display = UI::DisplayStyle::None;
@@ -202,7 +202,7 @@ void ColorSubFilter::AfterBuilt() {
 }
 
 void ColorSubFilter::OnOptionSwitched(std::size_t index, bool state) {
-    if (ColorFilterConfiguration* filter = FilterFor(options[index])) filter->enabled = state;
+    if (ColorFilterConfiguration* filter = FilterFor(options_[index])) filter->enabled = state;
     FilterSubFoldout::OnOptionSwitched(index, state);
 }
 

@@ -56,8 +56,8 @@ protected:
     bool enabled = false;
     std::shared_ptr<::Engine::UI::ToggleElement> enableToggle;
     std::vector<std::shared_ptr<::Engine::UI::ToggleElement>> createdToggles;
-    std::vector<std::string> options;
-    std::vector<std::shared_ptr<BoolParam>> optionParams;
+    std::vector<std::string> options_;
+    std::vector<std::shared_ptr<BoolParam>> optionParams_;
     std::vector<std::string> currentFilter;
     bool defaultFilterValue = true;
 };
@@ -72,8 +72,8 @@ public:
     // A toggle for the text that does nothing.
     std::shared_ptr<::Engine::UI::ToggleElement> GetToggleFor(const std::string& item);
 
-    const std::shared_ptr<::Engine::UI::TextFieldElement>& CustomField() const { return customField; }
-    const std::shared_ptr<::Engine::UI::ToggleElement>& UseCustomToggle() const { return useCustomToggle; }
+    const std::shared_ptr<::Engine::UI::TextFieldElement>& CustomField() const { return customField_; }
+    const std::shared_ptr<::Engine::UI::ToggleElement>& UseCustomToggle() const { return useCustomToggle_; }
 
 protected:
     void OnEnableSwitched(bool state) override;
@@ -85,9 +85,9 @@ private:
 
     std::string label;
     std::shared_ptr<ConsoleLineHandlerConfiguration> config;
-    std::shared_ptr<StringParam> customParam;
-    std::shared_ptr<::Engine::UI::TextFieldElement> customField;
-    std::shared_ptr<::Engine::UI::ToggleElement> useCustomToggle;
+    std::shared_ptr<StringParam> customParam_;
+    std::shared_ptr<::Engine::UI::TextFieldElement> customField_;
+    std::shared_ptr<::Engine::UI::ToggleElement> useCustomToggle_;
 };
 
 // The colour section: one option per colour filter, with its colour beside it; an option's state is

@@ -32,9 +32,10 @@ FpsCounterService::~FpsCounterService() { RemoveDrawingStep(); }
 
 void FpsCounterService::InitializeService() {
     if (auto config = Core::Config())
-        node = config->GetConfigNode<Configuration::TesterGUIConfigNode>(Configuration::TesterGUIConfigNode::ConfigKey);
-    if (!node) node = std::make_shared<Configuration::TesterGUIConfigNode>();
-    settings = std::shared_ptr<FPSCounterSettings>(node, &node->fpsCounterSettings);
+        node_ =
+            config->GetConfigNode<Configuration::TesterGUIConfigNode>(Configuration::TesterGUIConfigNode::ConfigKey);
+    if (!node_) node_ = std::make_shared<Configuration::TesterGUIConfigNode>();
+    settings = std::shared_ptr<FPSCounterSettings>(node_, &node_->fpsCounterSettings);
     KeepDrawable(settings->sampleCount, "sampleCount");
     KeepDrawable(settings->textureHeight, "textureHeight");
     samples = std::make_shared<FrameTimeBuffer>(settings->sampleCount);
@@ -44,7 +45,7 @@ void FpsCounterService::InitializeService() {
         StartMeasurements();
     } else if (auto overlay = Core::GetService<ITesterGUIService>()) {
         std::weak_ptr<FpsCounterService> weak = weak_from_this();
-        visibilityToken = overlay->OnVisibilityChanged().Add([weak](bool visible) {
+        visibilityToken_ = overlay->OnVisibilityChanged().Add([weak](bool visible) {
             if (auto self = weak.lock(); self && visible) self->StartMeasurements();
         });
     }
@@ -52,8 +53,8 @@ void FpsCounterService::InitializeService() {
 
 void FpsCounterService::DeinitializeService() {
     StopMeasurements();
-    if (auto overlay = Core::GetService<ITesterGUIService>()) overlay->OnVisibilityChanged().Remove(visibilityToken);
-    visibilityToken = 0;
+    if (auto overlay = Core::GetService<ITesterGUIService>()) overlay->OnVisibilityChanged().Remove(visibilityToken_);
+    visibilityToken_ = 0;
 }
 
 // ---- measuring ----
@@ -67,10 +68,10 @@ void FpsCounterService::StartMeasurements() {
     }
     isMeasuring = true;
     std::weak_ptr<FpsCounterService> weak = weak_from_this();
-    samplerToken = host->Update().Add([weak] {
+    samplerToken_ = host->Update().Add([weak] {
         if (auto self = weak.lock()) self->samples->Add(::Engine::Time::unscaledDeltaTime());
     });
-    repainterToken = host->Update().Add([weak] {
+    repainterToken_ = host->Update().Add([weak] {
         if (auto self = weak.lock(); self && self->isVisible) self->displayer->RedrawTexture();
     });
 }
@@ -81,13 +82,13 @@ void FpsCounterService::StopMeasurements() {
     const auto host = FrameHost();
     try {
         if (host) {
-            host->Update().Remove(samplerToken);
-            host->Update().Remove(repainterToken);
+            host->Update().Remove(samplerToken_);
+            host->Update().Remove(repainterToken_);
         }
     } catch (const std::exception&) {
         // The host has already stopped, and its events went with it.
     }
-    samplerToken = repainterToken = 0;
+    samplerToken_ = repainterToken_ = 0;
 }
 
 void FpsCounterService::PlaceFPSMarker(const std::string&) {
@@ -117,18 +118,18 @@ void FpsCounterService::SetVisbile(bool visible) {
     displayer->SetYEnd(FloatParam(YEndKey, 0.95f).Value());
     isVisible = true;
     auto& host = TesterGUIDocumentHandler::Instance();
-    drawingHost = ::Engine::Ref<TesterGUIDocumentHandler>(&host);
+    drawingHost_ = ::Engine::Ref<TesterGUIDocumentHandler>(&host);
     std::weak_ptr<FpsGraphDisplayer> weakDisplayer = displayer;
-    drawingToken = host.onGUIEvent.Add([weakDisplayer] {
+    drawingToken_ = host.onGUIEvent.Add([weakDisplayer] {
         if (auto drawn = weakDisplayer.lock()) drawn->OnGUI();
     });
     StartMeasurements();
 }
 
 void FpsCounterService::RemoveDrawingStep() {
-    if (auto* host = drawingHost.get()) host->onGUIEvent.Remove(drawingToken);
-    drawingHost = {};
-    drawingToken = 0;
+    if (auto* host = drawingHost_.get()) host->onGUIEvent.Remove(drawingToken_);
+    drawingHost_ = {};
+    drawingToken_ = 0;
 }
 
 }  // namespace Vantorin::TesterGUI

@@ -57,14 +57,14 @@ protected:
 private:
     void RemoveDrawingStep();
 
-    std::shared_ptr<Configuration::TesterGUIConfigNode> node;
+    std::shared_ptr<Configuration::TesterGUIConfigNode> node_;
     bool isVisible = false;
     bool isMeasuring = false;
-    ::Engine::EventToken samplerToken = 0;
-    ::Engine::EventToken repainterToken = 0;
-    ::Engine::EventToken visibilityToken = 0;
-    ::Engine::EventToken drawingToken = 0;
-    ::Engine::Ref<TesterGUIDocumentHandler> drawingHost;
+    ::Engine::EventToken samplerToken_ = 0;
+    ::Engine::EventToken repainterToken_ = 0;
+    ::Engine::EventToken visibilityToken_ = 0;
+    ::Engine::EventToken drawingToken_ = 0;
+    ::Engine::Ref<TesterGUIDocumentHandler> drawingHost_;
 };
 
 }  // namespace Vantorin::TesterGUI

@@ -158,27 +158,27 @@ void FpsGraphDisplayer::UpdateLabels() {
     averageTime = latest * averageWeight + averageTime * (1 - averageWeight);
     stats = buffer->GetMinMaxFromRange();
     const auto [low, high] = stats;
-    lowHighText = "Low: " + Milliseconds(high) + "/" + FramesPerSecond(high) + " High: " + Milliseconds(low) + "/" +
-                  FramesPerSecond(low);
-    currentText = "Current average  " + FramesPerSecond(averageTime) + " last time " + Milliseconds(latest) + " ";
+    lowHighText_ = "Low: " + Milliseconds(high) + "/" + FramesPerSecond(high) + " High: " + Milliseconds(low) + "/" +
+                   FramesPerSecond(low);
+    currentText_ = "Current average  " + FramesPerSecond(averageTime) + " last time " + Milliseconds(latest) + " ";
 }
 
 // ---- drawing ----
 
 void FpsGraphDisplayer::OnGUI() {
     UI::ImmediateGui::DrawTexture(currentRect, *texture);
-    if (!labelStyle) {
-        labelStyle = UI::ImmediateGui::skin().label;
-        labelStyle->fontSize = settings->fontSize;
-        labelStyle->textColor = Color(1, 1, 1, settings->opacity * 1.5f);
-        labelStyle->hoverTextColor = labelStyle->textColor;
+    if (!labelStyle_) {
+        labelStyle_ = UI::ImmediateGui::skin().label;
+        labelStyle_->fontSize = settings->fontSize;
+        labelStyle_->textColor = Color(1, 1, 1, settings->opacity * 1.5f);
+        labelStyle_->hoverTextColor = labelStyle_->textColor;
     }
     const float lineHeight = static_cast<float>(settings->fontSize + 5);
     const float x = currentRect.x + 5, y = currentRect.y + 5;
-    UI::ImmediateGui::Label(::Engine::Rect(x, y, currentRect.width, lineHeight), lowHighText, *labelStyle);
+    UI::ImmediateGui::Label(::Engine::Rect(x, y, currentRect.width, lineHeight), lowHighText_, *labelStyle_);
     UI::ImmediateGui::Label(
-        ::Engine::Rect(x, y + static_cast<float>(settings->fontSize + 3), currentRect.width, lineHeight), currentText,
-        *labelStyle);
+        ::Engine::Rect(x, y + static_cast<float>(settings->fontSize + 3), currentRect.width, lineHeight), currentText_,
+        *labelStyle_);
 }
 
 }  // namespace Vantorin::TesterGUI

@@ -50,8 +50,8 @@ public:
     void OnGUI();
 
     const ::Engine::UI::PixelTexture& Texture() const { return *texture; }
-    const std::string& LowHighText() const { return lowHighText; }
-    const std::string& CurrentText() const { return currentText; }
+    const std::string& LowHighText() const { return lowHighText_; }
+    const std::string& CurrentText() const { return currentText_; }
 
     // "17ms", "NaN" for 0.
     static std::string Milliseconds(float seconds);
@@ -76,9 +76,9 @@ private:
     float averageTime = 0;
     double lastRefresh = 0;
     std::pair<float, float> stats{0, 0};
-    std::string lowHighText;
-    std::string currentText;
-    std::optional<::Engine::UI::GuiStyle> labelStyle;
+    std::string lowHighText_;
+    std::string currentText_;
+    std::optional<::Engine::UI::GuiStyle> labelStyle_;
 };
 
 }  // namespace Vantorin::TesterGUI

@@ -14,8 +14,8 @@ using namespace ElementFactoryExtensions;
 using ::Engine::Component;
 
 const std::map<std::type_index, const ::Engine::TypeInfo*>& InspectorFoldout::FoldoutDict() {
-    if (built) return foldoutDict;
-    built = true;
+    if (built_) return foldoutDict;
+    built_ = true;
     const auto* contract = ::Engine::TypeRegistry::Instance().Of<IComponentFoldout>();
     for (const auto* panelType : Utility::ReflectionUtility::GetInheritingTypes(contract, false)) {
         for (const auto* attribute : panelType->FindAttributes<ComponentFoldoutAttribute>()) {

@@ -27,7 +27,7 @@ protected:
 
 private:
     std::map<std::type_index, const ::Engine::TypeInfo*> foldoutDict;
-    bool built = false;
+    bool built_ = false;
 };
 
 }  // namespace Vantorin::TesterGUI::Foldouts

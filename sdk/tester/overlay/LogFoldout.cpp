@@ -82,33 +82,33 @@ void StartHighlight(const std::shared_ptr<UI::FoldoutElement>& root, const ::Eng
 }  // namespace
 
 LogFoldout::LogFoldout(IElementFactory& fact, const std::string& name, bool startOpen)
-    : lines(std::make_shared<Lines>()), creatingBranch(fact) {
-    lines->headerFormat = name.empty() ? std::string("Logs ({0})") : name + " ({0})";
-    factory = fact.GetSubFactory(lines->Title());
+    : lines_(std::make_shared<Lines>()), creatingBranch_(fact) {
+    lines_->headerFormat = name.empty() ? std::string("Logs ({0})") : name + " ({0})";
+    factory = fact.GetSubFactory(lines_->Title());
     const auto root = factory->Foldout();
     root->contentContainer().AddToClassList(UIStyles::logContent);
     root->SetValueWithoutNotify(startOpen);
     root->style.opacity = MinimumLogOpacity;
-    lines->root = root;
+    lines_->root = root;
 
     auto clearButton = std::make_shared<UI::ButtonElement>("Clear");
     clearButton->style.height = UI::Length(22);
-    clearButton->clicked.Add([state = lines] { state->Clear(); });
-    lines->clearButton = clearButton;
+    clearButton->clicked.Add([state = lines_] { state->Clear(); });
+    lines_->clearButton = clearButton;
     root->titleBar().Add(clearButton);
-    lines->Clear();
+    lines_->Clear();
 }
 
-bool LogFoldout::LogTimes() const { return lines->LogTimes; }
-void LogFoldout::SetLogTimes(bool logTimes) { lines->LogTimes = logTimes; }
-int LogFoldout::Capacity() const { return lines->Capacity; }
-void LogFoldout::SetCapacity(int capacity) { lines->Capacity = capacity; }
+bool LogFoldout::LogTimes() const { return lines_->LogTimes; }
+void LogFoldout::SetLogTimes(bool logTimes) { lines_->LogTimes = logTimes; }
+int LogFoldout::Capacity() const { return lines_->Capacity; }
+void LogFoldout::SetCapacity(int capacity) { lines_->Capacity = capacity; }
 
-void LogFoldout::Clear() { lines->Clear(); }
+void LogFoldout::Clear() { lines_->Clear(); }
 
 void LogFoldout::Log(const std::string& message) {
     try {
-        auto& state = *lines;
+        auto& state = *lines_;
         const auto root = state.root.lock();
         if (!root) return;
         ++state.logCount;
@@ -139,13 +139,13 @@ void LogFoldout::Log(const std::string& message) {
 
         state.cts->Cancel();
         state.cts = std::make_shared<::Engine::CancellationTokenSource>();
-        if (creatingBranch.IsExpanded()) StartHighlight(root, state.cts->Token());
+        if (creatingBranch_.IsExpanded()) StartHighlight(root, state.cts->Token());
     } catch (const std::exception&) {
         // The list stays as far as it got.
     }
 }
 
-std::shared_ptr<UI::VisualElement> LogFoldout::GetVisualElement() { return lines->root.lock(); }
+std::shared_ptr<UI::VisualElement> LogFoldout::GetVisualElement() { return lines_->root.lock(); }
 
 std::shared_ptr<UI::FoldoutElement> LogFoldout::Foldout() const { return factory->Foldout(); }
 

@@ -37,8 +37,8 @@ public:
 
 private:
     std::shared_ptr<IElementFactory> factory;
-    std::shared_ptr<Lines> lines;
-    FoldoutBranch creatingBranch;
+    std::shared_ptr<Lines> lines_;
+    FoldoutBranch creatingBranch_;
 };
 
 }  // namespace Vantorin::TesterGUI::Foldouts

@@ -27,20 +27,20 @@ std::string ModuleInfoFoldout::ReportAddress() {
 }
 
 void ModuleInfoFoldout::FillContent(IElementFactory& factory) {
-    fill = std::make_shared<Fill>();
-    fill->modules = CoreModuleInfo::ModulesSorted();
+    fill_ = std::make_shared<Fill>();
+    fill_->modules = CoreModuleInfo::ModulesSorted();
     auto clipboard = std::make_shared<std::string>("Core Module Versions:\n");
     AddButton(factory, "Copy versions to clipboard", [clipboard] {
         ::Engine::Clipboard::SetText(*clipboard);
         ::Engine::Debug::Log("Module versions Copied to clipboard:\n");
     });
-    const std::weak_ptr<Fill> weakFill = fill;
+    const std::weak_ptr<Fill> weakFill = fill_;
     auto button = std::make_shared<std::weak_ptr<UI::ButtonElement>>();
     *button =
         AddButton(factory, "Check online for updates", [weakFill] { CheckOnline(weakFill, ReportAddress()).Forget(); });
-    fill->updateButton = *button;
+    fill_->updateButton = *button;
 
-    for (const auto& module : fill->modules) {
+    for (const auto& module : fill_->modules) {
         const std::string version = module.Version().ToString();
         std::string value = module.id + " " + version;
         *clipboard += module.displayName + " : " + version;
@@ -50,7 +50,7 @@ void ModuleInfoFoldout::FillContent(IElementFactory& factory) {
             value += " / " + module.subscriptionStream;
             *clipboard += " / " + module.subscriptionStream + "\n";
         }
-        fill->moduleElementDict[module.id] = AddCopiableValue(factory, module.displayName, value);
+        fill_->moduleElementDict[module.id] = AddCopiableValue(factory, module.displayName, value);
     }
 }
 

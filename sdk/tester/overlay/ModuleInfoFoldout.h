@@ -27,7 +27,7 @@ public:
         std::map<std::string, std::weak_ptr<::Engine::UI::VisualElement>> moduleElementDict;
         std::weak_ptr<::Engine::UI::ButtonElement> updateButton;
     };
-    const std::shared_ptr<Fill>& LastFill() const { return fill; }
+    const std::shared_ptr<Fill>& LastFill() const { return fill_; }
 
     // The report's base address, from the overlay's configuration.
     static std::string ReportAddress();
@@ -36,7 +36,7 @@ private:
     static ::Engine::Task<> CheckOnline(std::weak_ptr<Fill> weak, std::string baseAddress);
     static void MarkModule(Fill& fill, const CoreModuleDataWithStatus& entry);
 
-    std::shared_ptr<Fill> fill;
+    std::shared_ptr<Fill> fill_;
 };
 
 }  // namespace Vantorin::TesterGUI::Foldouts

@@ -129,14 +129,14 @@ void ConsoleLineHandler::BindItem(UI::VisualElement& item, int index) const {
 // ---- construction and hooks ----
 
 OutputPanel::OutputPanel(IElementFactory& factory)
-    : node(ReadNode()),
+    : node_(ReadNode()),
       lineConfig(std::make_shared<ConsoleLineHandlerConfiguration>()),
       lineHandler(lineConfig),
-      allMessages(node->console.bufferLength, node->console.bufferRemoveChunk),
-      filteredMessages(node->console.bufferLength, node->console.bufferRemoveChunk),
+      allMessages(node_->console.bufferLength, node_->console.bufferRemoveChunk),
+      filteredMessages(node_->console.bufferLength, node_->console.bufferRemoveChunk),
       content(std::make_shared<UI::VisualElement>()) {
-    lineConfig->settings = std::shared_ptr<ConsoleConfiguration>(node, &node->console);
-    lineConfig->maxMessageLen = node->console.maxMessageLen;
+    lineConfig->settings = std::shared_ptr<ConsoleConfiguration>(node_, &node_->console);
+    lineConfig->maxMessageLen = node_->console.maxMessageLen;
     BuildTopBar(factory);
 
     listView = std::make_shared<UI::ListViewElement>();
@@ -165,7 +165,7 @@ void OutputPanel::BuildTopBar(IElementFactory& factory) {
         element.style.offset[UI::StyleRecord::Right] = UI::Length::Pixels(right);
         element.style.width = UI::Length::Pixels(width);
     };
-    if (node->displayConfiguration.showAutoScrollOnMain) {
+    if (node_->displayConfiguration.showAutoScrollOnMain) {
         auto autoScrollToggle = factory.GetToggle("Auto Scroll", true, nullptr);
         place(*autoScrollToggle, 93.6f, 180);
         autoScrollToggle->style.margin[UI::StyleRecord::Top] = 2;
@@ -173,13 +173,13 @@ void OutputPanel::BuildTopBar(IElementFactory& factory) {
         autoScrollToggle->style.opacity = 0.7f;
         autoScrollToggle->style.backgroundColor = ::Engine::Color{0, 0, 0, 0.4f};
         autoScrollToggle->style.scale = 0.7f;
-        autoScrollElement = autoScrollToggle;
+        autoScrollElement_ = autoScrollToggle;
         bar->Add(autoScrollToggle);
     }
     auto more = factory.GetButton("More", nullptr);
     place(*more, 54, 50);
     more->AddToClassList(UIStyles::valueCopyClass);
-    moreButton = more;
+    moreButton_ = more;
     bar->Add(more);
     auto clear = factory.GetButton("Clear", nullptr);
     place(*clear, 2, 50);
@@ -191,13 +191,13 @@ void OutputPanel::BuildTopBar(IElementFactory& factory) {
 
 void OutputPanel::Setup() {
     std::weak_ptr<OutputPanel> weak = weak_from_this();
-    if (!controlsWired) {
-        controlsWired = true;
-        if (autoScrollElement)
-            autoScrollElement->valueChanged.Add([weak](const UI::ValueChange<bool>& change) {
+    if (!controlsWired_) {
+        controlsWired_ = true;
+        if (autoScrollElement_)
+            autoScrollElement_->valueChanged.Add([weak](const UI::ValueChange<bool>& change) {
                 if (auto self = weak.lock()) self->autoScroll = change.newValue;
             });
-        moreButton->clicked.Add([weak] {
+        moreButton_->clicked.Add([weak] {
             if (auto self = weak.lock()) self->GetConsoleTop();
         });
         clearButton->clicked.Add([weak] {
@@ -205,19 +205,19 @@ void OutputPanel::Setup() {
         });
     }
 
-    if (!node->generalConfiguration.disableTesterGUI) {
-        if (!logToken)
-            logToken = ::Engine::Debug::messageLogged().Add(
+    if (!node_->generalConfiguration.disableTesterGUI) {
+        if (!logToken_)
+            logToken_ = ::Engine::Debug::messageLogged().Add(
                 [weak](const std::string& message, const std::string& stackTrace, ::Engine::LogMessageType type) {
                     if (auto self = weak.lock()) self->OnLogMessage(message, stackTrace, type);
                 });
         auto hostService = Core::GetService<Vantorin::Engine::IEngineBehaviourHostService>();
-        if (hostService && !frameToken) {
+        if (hostService && !frameToken_) {
             try {
-                frameToken = hostService->Update().Add([weak] {
+                frameToken_ = hostService->Update().Add([weak] {
                     if (auto self = weak.lock()) self->OnFrame();
                 });
-                host = hostService;
+                host_ = hostService;
             } catch (const std::exception& error) {
                 Log::Error(std::string("[TesterGUI] The console cannot redraw without the per-frame host: ") +
                            error.what());
@@ -225,27 +225,27 @@ void OutputPanel::Setup() {
         }
     }
 
-    if (auto overlay = Core::GetService<TesterGUIService>(); overlay && !visibilityToken) {
+    if (auto overlay = Core::GetService<TesterGUIService>(); overlay && !visibilityToken_) {
         service = overlay;
-        visibilityToken = overlay->OnVisibilityChanged().Add([weak](bool visible) {
+        visibilityToken_ = overlay->OnVisibilityChanged().Add([weak](bool visible) {
             if (auto self = weak.lock()) self->OnVisibilityChanged(visible);
         });
     }
 }
 
 void OutputPanel::Teardown() {
-    ::Engine::Debug::messageLogged().Remove(logToken);
-    logToken = 0;
-    if (auto hostService = host.lock()) {
+    ::Engine::Debug::messageLogged().Remove(logToken_);
+    logToken_ = 0;
+    if (auto hostService = host_.lock()) {
         try {
-            hostService->Update().Remove(frameToken);
+            hostService->Update().Remove(frameToken_);
         } catch (const std::exception&) {
             // the host already stopped, and its event with it
         }
     }
-    frameToken = 0;
-    if (auto overlay = service.lock()) overlay->OnVisibilityChanged().Remove(visibilityToken);
-    visibilityToken = 0;
+    frameToken_ = 0;
+    if (auto overlay = service.lock()) overlay->OnVisibilityChanged().Remove(visibilityToken_);
+    visibilityToken_ = 0;
 }
 
 std::shared_ptr<TesterGUIService> OutputPanel::Service() {
@@ -297,7 +297,7 @@ void OutputPanel::OnFrame() {
 }
 
 void OutputPanel::RefreshItems() {
-    ++redraws;
+    ++redraws_;
     listView->SetItemCount(static_cast<std::size_t>(Shown() ? Shown()->Count() : 0));
     listView->RefreshItems();
 }
@@ -406,9 +406,9 @@ void OutputPanel::StartRecordingLog(bool previous) {
         return;
     }
     logWriter = std::move(writer);
-    if (!quitHooked) {
+    if (!quitHooked_) {
         // One hook serves every recording of the run: Finish closes whichever file is open at the quit.
-        quitHooked = true;
+        quitHooked_ = true;
         std::weak_ptr<OutputPanel> weak = weak_from_this();
         TesterGUIDocumentHandler::Instance().onApplicationQuitEvent.Add([weak] {
             if (auto self = weak.lock()) self->Finish();

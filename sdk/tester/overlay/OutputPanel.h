@@ -115,7 +115,7 @@ public:
     bool IsRecording() const { return logWriter != nullptr; }
     ::Engine::UI::ListViewElement& ListView() { return *listView; }
     // Redraws of the list so far, for diagnostics and tests.
-    int RedrawCount() const { return redraws; }
+    int RedrawCount() const { return redraws_; }
 
 private:
     void OnLogMessage(const std::string& message, const std::string& stackTrace, ::Engine::LogMessageType type);
@@ -126,7 +126,7 @@ private:
     void GetConsoleTop();
     void WriteLine(const std::string& text);
 
-    std::shared_ptr<Configuration::TesterGUIConfigNode> node;
+    std::shared_ptr<Configuration::TesterGUIConfigNode> node_;
     std::shared_ptr<ConsoleLineHandlerConfiguration> lineConfig;
     ConsoleLineHandler lineHandler;
     ConsoleMessageFilter filter;
@@ -138,16 +138,16 @@ private:
     std::weak_ptr<ConsoleFoldout> consoleFoldout;
     std::shared_ptr<::Engine::UI::VisualElement> content;
     std::shared_ptr<::Engine::UI::ListViewElement> listView;
-    std::shared_ptr<::Engine::UI::ToggleElement> autoScrollElement;
-    std::shared_ptr<::Engine::UI::ButtonElement> moreButton;
+    std::shared_ptr<::Engine::UI::ToggleElement> autoScrollElement_;
+    std::shared_ptr<::Engine::UI::ButtonElement> moreButton_;
     std::shared_ptr<::Engine::UI::ButtonElement> clearButton;
-    bool controlsWired = false;
+    bool controlsWired_ = false;
     std::weak_ptr<::Engine::UI::VisualElement> container;
     std::weak_ptr<TesterGUIService> service;
-    std::weak_ptr<Vantorin::Engine::IEngineBehaviourHostService> host;
+    std::weak_ptr<Vantorin::Engine::IEngineBehaviourHostService> host_;
 
     std::unique_ptr<std::ofstream> logWriter;
-    bool quitHooked = false;
+    bool quitHooked_ = false;
 
     bool liveFeed = true;
     bool filtersEnabled = false;
@@ -155,11 +155,11 @@ private:
     bool scrollNeeded = false;
     bool isVisible = true;
     std::int32_t messageSequenceNumber = 0;
-    int redraws = 0;
+    int redraws_ = 0;
 
-    ::Engine::EventToken logToken = 0;
-    ::Engine::EventToken frameToken = 0;
-    ::Engine::EventToken visibilityToken = 0;
+    ::Engine::EventToken logToken_ = 0;
+    ::Engine::EventToken frameToken_ = 0;
+    ::Engine::EventToken visibilityToken_ = 0;
 };
 
 }  // namespace Vantorin::TesterGUI

@@ -151,9 +151,9 @@ protected:
         ::Engine::Render::Screen::SetResolution(1000, 500);
     }
     ~OverlayTest() override {
-        if (launcher) launcher->Deinitialize();
-        if (service) service->Deinitialize();
-        hostService->Deinitialize();
+        if (launcher_) launcher_->Deinitialize();
+        if (service_) service_->Deinitialize();
+        hostService_->Deinitialize();
         Core::ResetForTests();
         DocumentBinding::SetFillClockForTests(nullptr);
         ::Engine::Application::SetPlatform(::Engine::DevicePlatform::Desktop);
@@ -165,20 +165,20 @@ protected:
         Core::ResetForTests();
         const std::string node = R"({"TesterGUIConfigNode": {"generalConfiguration": )" + general + more + "}}";
         Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(node)));
-        hostService->Initialize();
-        service = std::make_shared<TesterGUIService>();
-        launcher = std::make_shared<TesterGUILauncherService>();
-        std::vector<std::shared_ptr<ICoreService>> services{hostService, service, launcher};
+        hostService_->Initialize();
+        service_ = std::make_shared<TesterGUIService>();
+        launcher_ = std::make_shared<TesterGUILauncherService>();
+        std::vector<std::shared_ptr<ICoreService>> services{hostService_, service_, launcher_};
         if (remote) services.push_back(remote);
         Core::SetServices(services);
-        service->Initialize();
-        launcher->Initialize();
+        service_->Initialize();
+        launcher_->Initialize();
         Core::InitializationSucceeded().Raise();
-        host.Step(2);
+        host_.Step(2);
     }
     // Every panel class but the probes listed, shown whatever its mark: discovery then finds a known set.
     void ShowOnly(const std::vector<std::string>& hidden) {
-        auto& list = service->ConfigNode()->enabledStatusConfiguration.foldoutStatus;
+        auto& list = service_->ConfigNode()->enabledStatusConfiguration.foldoutStatus;
         list.clear();
         const auto* contract = ::Engine::TypeRegistry::Instance().Of<ITesterGUIFoldout>();
         for (const auto* type : Utility::ReflectionUtility::GetInheritingTypes(contract, false)) {
@@ -187,8 +187,8 @@ protected:
         }
     }
     void Open() {
-        service->Show();
-        host.Step();
+        service_->Show();
+        host_.Step();
     }
     UI::VisualElement& Root() { return *TesterGUIDocumentHandler::Instance().Doc()->rootVisualElement(); }
     UI::FoldoutElement& Section(const std::string& name) {
@@ -196,19 +196,19 @@ protected:
         if (!section) throw std::runtime_error("no section " + name);
         return *section;
     }
-    std::string Status() { return service->StatusDisplay()->Label()->text; }
+    std::string Status() { return service_->StatusDisplay()->Label()->text; }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (const auto& panel : service->Foldouts()) names.push_back(panel->Name());
+        for (const auto& panel : service_->Foldouts()) names.push_back(panel->Name());
         return names;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<TesterGUIService> service;
-    std::shared_ptr<TesterGUILauncherService> launcher;
+    std::shared_ptr<TesterGUIService> service_;
+    std::shared_ptr<TesterGUILauncherService> launcher_;
 };
 
 // ---- start-up, showing and hiding ----
@@ -216,62 +216,62 @@ protected:
 TEST_F(OverlayTest, ARememberedOpenOverlayOpensAfterStartUpAndOneClosedByItsButtonDoesNot) {
     Prefs::SetInt(TesterGUIService::VisibilityPrefKey, 1);
     Start();
-    host.Step();
-    ASSERT_TRUE(service->IsVisible());
+    host_.Step();
+    ASSERT_TRUE(service_->IsVisible());
     Find<UI::ButtonElement>(Root(), "Close")->clicked.Raise();
-    EXPECT_FALSE(service->IsVisible());
+    EXPECT_FALSE(service_->IsVisible());
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 0);
     EXPECT_FALSE(TesterGUIDocumentHandler::Instance().IsShowing());
 
-    service->Deinitialize();
+    service_->Deinitialize();
     Start();
-    host.Step(3);
-    EXPECT_FALSE(service->IsVisible());
+    host_.Step(3);
+    EXPECT_FALSE(service_->IsVisible());
 }
 
 TEST_F(OverlayTest, ShowOpensAFrameLaterStoresAndTellsAndRepeatedCallsDoNothing) {
     Start();
     std::vector<bool> told;
-    service->OnVisibilityChanged().Add([&](bool visible) { told.push_back(visible); });
-    service->Show();
-    EXPECT_FALSE(service->IsVisible());
-    host.Step();
-    ASSERT_TRUE(service->IsVisible());
+    service_->OnVisibilityChanged().Add([&](bool visible) { told.push_back(visible); });
+    service_->Show();
+    EXPECT_FALSE(service_->IsVisible());
+    host_.Step();
+    ASSERT_TRUE(service_->IsVisible());
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 1);
-    EXPECT_EQ(Status(), "TesterGUI started with " + std::to_string(service->Foldouts().size()) + " foldouts.");
+    EXPECT_EQ(Status(), "TesterGUI started with " + std::to_string(service_->Foldouts().size()) + " foldouts.");
 
     Prefs::DeleteKey(TesterGUIService::VisibilityPrefKey);
-    service->Show();
-    host.Step();
+    service_->Show();
+    host_.Step();
     EXPECT_FALSE(Prefs::HasKey(TesterGUIService::VisibilityPrefKey));
-    service->Hide();
-    service->Hide();
+    service_->Hide();
+    service_->Hide();
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
 
-    service->Show();
-    host.Step();
+    service_->Show();
+    host_.Step();
     Core::Deinitialized().Raise();  // hides, and the overlay is still remembered as open
-    EXPECT_FALSE(service->IsVisible());
+    EXPECT_FALSE(service_->IsVisible());
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 1);
 }
 
 TEST_F(OverlayTest, AStatusMessageStartsGreenAndSettlesToADimWhiteWithinHalfASecond) {
     Start();
     Open();
-    service->DisplayStatus("first");
-    host.Step(1, 0.1f);
-    auto label = service->StatusDisplay()->Label();
+    service_->DisplayStatus("first");
+    host_.Step(1, 0.1f);
+    auto label = service_->StatusDisplay()->Label();
     EXPECT_EQ(label->text, "first");
     EXPECT_GT(label->style.color->g, 1.0f);  // green beyond full: it stays saturated at first
     EXPECT_LT(*label->style.opacity, 1.0f);
-    host.StepSeconds(0.6f, 0.1f);
-    EXPECT_EQ(service->StatusDisplay()->FadePhase(), 1);
+    host_.StepSeconds(0.6f, 0.1f);
+    EXPECT_EQ(service_->StatusDisplay()->FadePhase(), 1);
     EXPECT_EQ(label->style.color, std::optional<::Engine::Color>(::Engine::Color(1, 1, 1, 1)));
     EXPECT_FLOAT_EQ(*label->style.opacity, 0.4f);
-    service->DisplayStatus("second");
-    EXPECT_EQ(service->StatusDisplay()->FadePhase(), 0);
-    host.Step(1, 0.1f);
-    EXPECT_LT(service->StatusDisplay()->FadePhase(), 1);
+    service_->DisplayStatus("second");
+    EXPECT_EQ(service_->StatusDisplay()->FadePhase(), 0);
+    host_.Step(1, 0.1f);
+    EXPECT_LT(service_->StatusDisplay()->FadePhase(), 1);
 }
 
 // ---- discovery ----
@@ -289,11 +289,11 @@ TEST_F(OverlayTest, PanelsAreMadeOnceInitialisedFirstSortedByNameAndToldOfTheEnd
     const auto& j = Probe::journal;
     EXPECT_LT(std::find(j.begin(), j.end(), "init beta probe"), std::find(j.begin(), j.end(), "name beta probe"));
 
-    service->Hide();
+    service_->Hide();
     Open();
     EXPECT_EQ(Names(), names);  // the same instances, not made again
     Probe::journal.clear();
-    service->Deinitialize();
+    service_->Deinitialize();
     EXPECT_EQ(Probe::journal, (std::vector<std::string>{"deinit Alpha probe", "deinit beta probe"}));
 }
 
@@ -303,8 +303,8 @@ TEST_F(OverlayTest, HiddenPanelsAreNamedInOneLineAndAPanelThatCannotBeNamedIsLef
     Probe::nameThrows = true;
     Open();
     EXPECT_TRUE(
-        log.Contains("[TesterGUI] not displaying 2 foldouts set to hidden in ConfigNode: A,  B,). Generation took "));
-    EXPECT_TRUE(log.Contains(
+        log_.Contains("[TesterGUI] not displaying 2 foldouts set to hidden in ConfigNode: A,  B,). Generation took "));
+    EXPECT_TRUE(log_.Contains(
         "[TesterGUIService] Error while  creating foldout of type Tests.Overlay.NamelessPanel: no name today."));
     const auto names = Names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "Nameless probe"), 0);
@@ -345,7 +345,7 @@ TEST_F(OverlayTest, TheHeaderNamesTheAppAndTheBackgroundIsTheConfiguredGrey) {
     Start();
     Open();
     EXPECT_EQ(dynamic_cast<UI::Label*>(Root().FindByName("appHeader"))->text, "Tollmere 1.2 \ncom.example.game  ");
-    host.Step();
+    host_.Step();
     const auto box = Root().FindByName("background")->layout();
     EXPECT_EQ(box.width, Root().layout().width);
     EXPECT_EQ(box.height, Root().layout().height);
@@ -357,7 +357,7 @@ class BrokenLayoutTest : public OverlayTest {
 protected:
     // The overlay's resources from a folder of the test's own; an empty layout text: none at all.
     void StartWith(const std::string& layout) {
-        const auto folder = host.dataPath() / "layouts";
+        const auto folder = host_.dataPath() / "layouts";
         std::filesystem::create_directories(folder);
         if (!layout.empty()) std::ofstream(folder / "Broken_Layout.json") << layout;
         std::ofstream(folder / "Broken_Settings.json") << R"({"name": "x", "referenceDpi": 160})";
@@ -371,16 +371,16 @@ protected:
 
 TEST_F(BrokenLayoutTest, ALayoutWithoutAStatusBarFailsTheOpening) {
     StartWith(R"({"root": {"children": [{"name": "background"}, {"type": "Button", "name": "CloseButton"}]}})");
-    EXPECT_FALSE(service->IsVisible());
-    EXPECT_TRUE(log.Contains("[TesterGUI] Exception "));
+    EXPECT_FALSE(service_->IsVisible());
+    EXPECT_TRUE(log_.Contains("[TesterGUI] Exception "));
     EXPECT_FALSE(TesterGUIDocumentHandler::Instance().IsShowing());
 }
 
 TEST_F(BrokenLayoutTest, AMissingLayoutLeavesTheOverlayClosed) {
     StartWith("");
-    EXPECT_FALSE(service->IsVisible());
-    EXPECT_TRUE(log.Contains("[TesterGUIDocumentHandler:CheckDocument] Failed to load UXML Layout."));
-    EXPECT_TRUE(log.Contains("[TesterGUI] Could not show UI Document."));
+    EXPECT_FALSE(service_->IsVisible());
+    EXPECT_TRUE(log_.Contains("[TesterGUIDocumentHandler:CheckDocument] Failed to load UXML Layout."));
+    EXPECT_TRUE(log_.Contains("[TesterGUI] Could not show UI Document."));
 }
 
 // ---- filling ----
@@ -395,7 +395,7 @@ TEST_F(OverlayTest, FirstExpandedPanelsFillOnlyWhenOpenedAndTheLastOneExpandedOp
     EXPECT_EQ(std::count(Probe::journal.begin(), Probe::journal.end(), "fill beta probe"), 1);
     EXPECT_EQ(StringParam(DocumentBinding::FoldoutPrefKey).Value(), std::optional<std::string>("beta probe"));
 
-    service->Hide();
+    service_->Hide();
     Open();
     EXPECT_TRUE(Section("beta probe").value());
     EXPECT_FALSE(Section("Alpha probe").value());
@@ -408,7 +408,7 @@ TEST_F(OverlayTest, OnOpeningEveryPanelFillsAtEveryOpeningAndAHiddenRememberedOn
     Start(R"({"useFirebaseRemoteConfig": false, "fillContentMoment": "OnTesterGUIOpened"})");
     ShowOnly({"A", "B"});
     Open();
-    service->Hide();
+    service_->Hide();
     Open();
     EXPECT_EQ(std::count(Probe::journal.begin(), Probe::journal.end(), "fill Alpha probe"), 2);
     EXPECT_EQ(Find<UI::FoldoutElement>(Root(), "A"), nullptr);
@@ -433,17 +433,17 @@ TEST_F(OverlayTest, SlowFillsAreReportedByTheirTimeAndAThrowingFillShowsItsError
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ms);
-        log.Clear();
+        log_.Clear();
         Probe::fillMs = c.ms;
         SlowPanel panel;
         ElementFactory factory("Slow probe");
         DocumentBinding::FillContent(panel, factory);
-        EXPECT_EQ(log.Contains("took"), c.line != nullptr);
+        EXPECT_EQ(log_.Contains("took"), c.line != nullptr);
         if (c.line) {
-            EXPECT_TRUE(log.Contains(c.line));
+            EXPECT_TRUE(log_.Contains(c.line));
         }
         if (c.warning) {
-            EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, c.line));
+            EXPECT_TRUE(log_.Contains(::Engine::LogType::Warning, c.line));
         }
     }
 
@@ -463,46 +463,46 @@ TEST_F(OverlayTest, SlowFillsAreReportedByTheirTimeAndAThrowingFillShowsItsError
 // ---- the host ----
 
 TEST_F(OverlayTest, TheBackKeyClosesTheOverlayAndTheEventSystemStepsAsideWhileItShows) {
-    auto& ui = host.CreateObject("EventSystem");
+    auto& ui = host_.CreateObject("EventSystem");
     auto* events = &ui.AddComponent<::Engine::Input::EventSystem>();
     Start();
     std::vector<bool> told;
-    service->OnVisibilityChanged().Add([&](bool visible) { told.push_back(visible); });
+    service_->OnVisibilityChanged().Add([&](bool visible) { told.push_back(visible); });
     Open();
     EXPECT_FALSE(events->isActiveAndEnabled());
     ::Engine::Input::InputInjection::Key("escape", true);
-    host.Step();
+    host_.Step();
     ::Engine::Input::InputInjection::Key("escape", false);
-    host.Step();
-    EXPECT_FALSE(service->IsVisible());
+    host_.Step();
+    EXPECT_FALSE(service_->IsVisible());
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 0);
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     EXPECT_TRUE(events->isActiveAndEnabled());
 
     Open();
     ::Engine::Object::Destroy(ui);
-    host.Step();
-    service->Hide();
+    host_.Step();
+    service_->Hide();
     EXPECT_TRUE(
-        log.Contains("[TesterGUI] The event system was destroyed while the overlay was open; creating a new one."));
+        log_.Contains("[TesterGUI] The event system was destroyed while the overlay was open; creating a new one."));
     EXPECT_NE(::Engine::Input::EventSystem::current(), nullptr);
 }
 
 TEST_F(OverlayTest, ASecondHostRemovesItselfAndTheWarningShowsWhileAnEventSystemIsActive) {
     Start();
     Open();
-    auto& second = host.CreateObject("Another");
+    auto& second = host_.CreateObject("Another");
     second.AddComponent<UI::DocumentComponent>();
     second.AddComponent<TesterGUIDocumentHandler>();
-    host.Step(2);
+    host_.Step(2);
     EXPECT_EQ(second.GetComponent<TesterGUIDocumentHandler>(), nullptr);
 
     auto* warning = dynamic_cast<UI::ButtonElement*>(Root().FindByName("EventSystemActive"));
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->style.display, std::optional<UI::DisplayStyle>(UI::DisplayStyle::None));
-    auto& ui = host.CreateObject("LateEvents");
+    auto& ui = host_.CreateObject("LateEvents");
     auto& events = ui.AddComponent<::Engine::Input::EventSystem>();
-    host.StepSeconds(0.6f);
+    host_.StepSeconds(0.6f);
     EXPECT_EQ(warning->style.display, std::optional<UI::DisplayStyle>(UI::DisplayStyle::Flex));
     warning->clicked.Raise();
     EXPECT_FALSE(events.isActiveAndEnabled());
@@ -511,22 +511,22 @@ TEST_F(OverlayTest, ASecondHostRemovesItselfAndTheWarningShowsWhileAnEventSystem
 
 TEST_F(OverlayTest, AnOpenButtonOpensTheOverlayOnClickOrAtOnce) {
     Start();
-    auto& object = host.CreateObject("OpenButton");
+    auto& object = host_.CreateObject("OpenButton");
     auto& button = object.AddComponent<UI::Button>();
     auto& opener = object.AddComponent<Launcher::OpenTesterGUIButton>();
     (void)opener;
-    host.Step(2);
-    EXPECT_FALSE(service->IsVisible());
+    host_.Step(2);
+    EXPECT_FALSE(service_->IsVisible());
     button.onClick.Raise();
-    host.Step();
-    EXPECT_TRUE(service->IsVisible());
+    host_.Step();
+    EXPECT_TRUE(service_->IsVisible());
 
-    service->Hide();
-    auto& eager = host.CreateObject("EagerButton");
+    service_->Hide();
+    auto& eager = host_.CreateObject("EagerButton");
     eager.AddComponent<UI::Button>();
     eager.AddComponent<Launcher::OpenTesterGUIButton>().openOnStart = true;
-    host.Step(2);
-    EXPECT_TRUE(service->IsVisible());
+    host_.Step(2);
+    EXPECT_TRUE(service_->IsVisible());
 }
 
 // ---- the launcher ----
@@ -546,16 +546,16 @@ protected:
     }
     void Press(ScreenCorner corner) {
         ::Engine::Input::InputInjection::MouseButton(::Engine::Input::PointerButton::Primary, true, At(corner));
-        host.Step(2);  // the press resets; held a frame, it counts where it is
+        host_.Step(2);  // the press resets; held a frame, it counts where it is
     }
     void Drag(ScreenCorner corner) {
         ::Engine::Input::InputInjection::MouseMove(At(corner));
-        host.Step();
+        host_.Step();
     }
     void Lift() {
         ::Engine::Input::InputInjection::MouseButton(::Engine::Input::PointerButton::Primary, false,
                                                      At(ScreenCorner::None));
-        host.Step();
+        host_.Step();
     }
     void Path(const std::vector<ScreenCorner>& corners) {
         Press(corners.front());
@@ -587,45 +587,45 @@ TEST_F(LauncherTest, OneDragThroughTheFiveCornersOpensTheOverlayAndWrongTurnsRes
             Path(drag);
             Lift();
         }
-        host.Step();
-        EXPECT_EQ(service->IsVisible(), c.opens);
-        service->Hide();
+        host_.Step();
+        EXPECT_EQ(service_->IsVisible(), c.opens);
+        service_->Hide();
     }
 }
 
 TEST_F(LauncherTest, ATouchCountsOnlyWhenItMovesAndTheSquaresFollowTheScreen) {
     ::Engine::Application::SetPlatform(::Engine::DevicePlatform::Android);
     Start(R"({"useFirebaseRemoteConfig": false})", R"(, "launcherConfiguration": {"cornerSize": 0.5})");
-    EXPECT_EQ(launcher->CornerOf({499, 251}), ScreenCorner::TopLeft);
-    EXPECT_EQ(launcher->CornerOf({500, 250}), ScreenCorner::TopLeft);  // the bounds belong to the corner
-    EXPECT_EQ(launcher->CornerOf({501, 249}), ScreenCorner::BottomRight);
+    EXPECT_EQ(launcher_->CornerOf({499, 251}), ScreenCorner::TopLeft);
+    EXPECT_EQ(launcher_->CornerOf({500, 250}), ScreenCorner::TopLeft);  // the bounds belong to the corner
+    EXPECT_EQ(launcher_->CornerOf({501, 249}), ScreenCorner::BottomRight);
 
     using ::Engine::Input::InputInjection;
     InputInjection::TouchDown(0, {100, 400});
-    host.Step(3);
-    EXPECT_EQ(launcher->CurrentSequenceIndex(), 0);
+    host_.Step(3);
+    EXPECT_EQ(launcher_->CurrentSequenceIndex(), 0);
     InputInjection::TouchMove(0, {110, 410});
-    host.Step();
-    EXPECT_EQ(launcher->CurrentSequenceIndex(), 1);
+    host_.Step();
+    EXPECT_EQ(launcher_->CurrentSequenceIndex(), 1);
     InputInjection::TouchUp(0, {110, 410});
-    host.Step();
+    host_.Step();
 
     ::Engine::Render::Screen::SetResolution(500, 1000);
-    host.Step();
-    EXPECT_EQ(launcher->CornerOf({400, 100}), ScreenCorner::BottomLeft);  // still the old squares
-    host.Step();
-    EXPECT_EQ(launcher->CornerOf({400, 100}), ScreenCorner::BottomRight);
+    host_.Step();
+    EXPECT_EQ(launcher_->CornerOf({400, 100}), ScreenCorner::BottomLeft);  // still the old squares
+    host_.Step();
+    EXPECT_EQ(launcher_->CornerOf({400, 100}), ScreenCorner::BottomRight);
 }
 
 TEST_F(LauncherTest, ASequenceOfTwoCornersLeavesTheGestureOffWithALine) {
     Start(R"({"useFirebaseRemoteConfig": false})",
           R"(, "launcherConfiguration": {"sequence": ["TopLeft", "TopRight"]})");
-    EXPECT_FALSE(launcher->IsActive());
-    EXPECT_TRUE(log.Contains("[TesterGUILauncherService] Not starting, sequence too short"));
+    EXPECT_FALSE(launcher_->IsActive());
+    EXPECT_TRUE(log_.Contains("[TesterGUILauncherService] Not starting, sequence too short"));
     Path({TL, TR, TL, TR});
     Lift();
-    host.Step();
-    EXPECT_FALSE(service->IsVisible());
+    host_.Step();
+    EXPECT_FALSE(service_->IsVisible());
 }
 
 TEST_F(LauncherTest, TheRemoteSwitchDecidesOverTheLocalOne) {
@@ -640,19 +640,19 @@ TEST_F(LauncherTest, TheRemoteSwitchDecidesOverTheLocalOne) {
         remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(
             Firebase::RemoteConfigValues{{"testergui_enabled", c.remote}});
         Start(c.locallyOff ? R"({"disableTesterGUI": true})" : "{}", "", remote);
-        EXPECT_EQ(launcher->IsActive(), c.active);
-        launcher->Deinitialize();
-        service->Deinitialize();
+        EXPECT_EQ(launcher_->IsActive(), c.active);
+        launcher_->Deinitialize();
+        service_->Deinitialize();
     }
 }
 
 TEST_F(LauncherTest, ASwitchedOffOverlayHasNoGesture) {
     Start(R"({"useFirebaseRemoteConfig": false, "disableTesterGUI": true})");
-    EXPECT_FALSE(launcher->IsActive());
+    EXPECT_FALSE(launcher_->IsActive());
     Path({TL, TR, BR, BL, TL});
     Lift();
-    host.Step();
-    EXPECT_FALSE(service->IsVisible());
+    host_.Step();
+    EXPECT_FALSE(service_->IsVisible());
 }
 
 // ---- built-in panels ----
@@ -661,11 +661,11 @@ class BuiltInPanelTest : public OverlayTest {
 protected:
     template <class Panel>
     UI::VisualElement& Fill(Panel& panel) {
-        sections.push_back(std::make_shared<FoldoutFactory>(panel));
-        panel.FillContent(*sections.back());
-        return *sections.back()->Content();
+        sections_.push_back(std::make_shared<FoldoutFactory>(panel));
+        panel.FillContent(*sections_.back());
+        return *sections_.back()->Content();
     }
-    std::vector<std::shared_ptr<FoldoutFactory>> sections;
+    std::vector<std::shared_ptr<FoldoutFactory>> sections_;
 };
 
 TEST_F(BuiltInPanelTest, AppInfoLeavesOutAnEmptyInstallerAndNamesAnUnknownMemorySize) {
@@ -724,7 +724,7 @@ TEST_F(BuiltInPanelTest, CustomParametersClampAValueAboveTheRangeAndSayWhenThere
     EXPECT_FALSE(Find<UI::Label>(none, "No custom parameter listeners found \n Add ParameterReceiver to the scene")
                      ->isDisplayed());
 
-    auto& tunable = host.CreateObject("Van").AddComponent<TunableNumber>();
+    auto& tunable = host_.CreateObject("Van").AddComponent<TunableNumber>();
     auto& content = Fill(parameters);
     EXPECT_NE(Find<UI::Label>(content, "[Van] Speed"), nullptr);
     EXPECT_EQ(tunable.value, 10);
@@ -747,13 +747,13 @@ TEST_F(BuiltInPanelTest, CleanupReportsWhatReallyHappenedAndCrashesOnTheMainAndr
     std::vector<::Engine::Android::UncaughtException> crashes;
     ::Engine::Android::SimulatedDevice::SetUncaughtExceptionHook([&](const auto& e) { crashes.push_back(e); });
     confirm("CrashTest");
-    EXPECT_TRUE(log.Contains("[Cleanup] Starting crash test (Android only)"));
+    EXPECT_TRUE(log_.Contains("[Cleanup] Starting crash test (Android only)"));
     ASSERT_EQ(crashes.size(), 1u);
     EXPECT_EQ(crashes[0].threadName, "main");
     EXPECT_EQ(crashes[0].exceptionClass, "java.lang.Exception");
     EXPECT_EQ(crashes[0].message, "This is a test crash, ignore.");
 
-    const auto folder = host.dataPath() / "doomed";
+    const auto folder = host_.dataPath() / "doomed";
     std::filesystem::create_directories(folder / "inner");
     std::ofstream(folder / "inner" / "file.txt") << "x";
     EXPECT_EQ(Foldouts::CleanupFoldout::ClearFolder(folder.string()),
@@ -776,8 +776,8 @@ TEST_F(BuiltInPanelTest, CoreReinitTakesTheSdkDownAndStartsItAgain) {
     int deinitialized = 0;
     Core::Deinitialized().Add([&] { ++deinitialized; });
     Find<UI::ButtonElement>(content, "Core Reinit")->clicked.Raise();
-    host.Step(3);
-    EXPECT_TRUE(log.Contains("Re-initializing Core"));
+    host_.Step(3);
+    EXPECT_TRUE(log_.Contains("Re-initializing Core"));
     EXPECT_EQ(deinitialized, 1);
 }
 

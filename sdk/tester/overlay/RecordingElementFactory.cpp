@@ -14,14 +14,14 @@ void RecordingElementFactory::Add(Element element) {
 
 std::shared_ptr<IElementFactory> RecordingElementFactory::GetSubFactory(const std::string& name) {
     auto sub = ElementFactory::GetSubFactory(name);
-    if (!subFactories.count(name)) subFactoryNames.push_back(name);
-    subFactories[name] = sub;
+    if (!subFactories_.count(name)) subFactoryNames_.push_back(name);
+    subFactories_[name] = sub;
     return sub;
 }
 
 std::shared_ptr<IElementFactory> RecordingElementFactory::SubFactory(const std::string& name) const {
-    const auto found = subFactories.find(name);
-    return found == subFactories.end() ? nullptr : found->second;
+    const auto found = subFactories_.find(name);
+    return found == subFactories_.end() ? nullptr : found->second;
 }
 
 std::vector<std::string> RecordingElementFactory::LinesOf(UI::VisualElement& container) {

@@ -18,18 +18,18 @@ public:
 
     // The last sub-factory asked for under that name, or none.
     std::shared_ptr<IElementFactory> SubFactory(const std::string& name) const;
-    const std::vector<std::string>& SubFactoryNames() const { return subFactoryNames; }
+    const std::vector<std::string>& SubFactoryNames() const { return subFactoryNames_; }
 
     // "Label: text", "Value: label = value" ("no value" when none), "Status: name = on|off",
     // "Button: text", "Section: title".
-    std::vector<std::string> Lines() const { return LinesOf(*content); }
+    std::vector<std::string> Lines() const { return LinesOf(*content_); }
     static std::vector<std::string> LinesOf(::Engine::UI::VisualElement& container);
 
     std::vector<Element> elements;
 
 private:
-    std::map<std::string, std::shared_ptr<IElementFactory>> subFactories;
-    std::vector<std::string> subFactoryNames;
+    std::map<std::string, std::shared_ptr<IElementFactory>> subFactories_;
+    std::vector<std::string> subFactoryNames_;
 };
 
 }  // namespace Vantorin::TesterGUI

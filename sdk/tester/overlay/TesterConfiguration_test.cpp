@@ -64,7 +64,7 @@ class CustomParameters {};
 class FoldoutVisibilityTest : public ::testing::Test {
 protected:
     FoldoutVisibilityTest() {
-        registry.RegisterAssembly("VisibilityTest", [](::Engine::TypeRegistry::Unit& unit) {
+        registry_.RegisterAssembly("VisibilityTest", [](::Engine::TypeRegistry::Unit& unit) {
             unit.Class<PlainPanel>("Game.Panels.PlainPanel");
             unit.Class<HiddenPanel>("Game.Panels.HiddenPanel").With(DefaultVisibilityAttribute(false));
             unit.Class<HiddenPanelChild>("Game.Panels.HiddenPanelChild").Base<HiddenPanel>();
@@ -73,9 +73,9 @@ protected:
     }
     template <class T>
     const ::Engine::TypeInfo& TypeOf() const {
-        return *registry.Of<T>();
+        return *registry_.Of<T>();
     }
-    ::Engine::TypeRegistry registry;
+    ::Engine::TypeRegistry registry_;
 };
 
 TEST_F(FoldoutVisibilityTest, WithoutEntriesTheClassMarkDecidesAlsoThroughInheritance) {
@@ -142,27 +142,27 @@ class RemoteSwitchTest : public ::testing::Test {
 protected:
     RemoteSwitchTest() {
         Core::ResetForTests();
-        Core::SetServices({remote});
+        Core::SetServices({remote_});
     }
     ~RemoteSwitchTest() override { Core::ResetForTests(); }
 
     // Runs the node's check to its answer, frame by frame.
     RemoteFlagState Check() {
-        const auto check = node->UpdateRemoteConfigAsync();
-        EXPECT_TRUE(host.StepUntil([&] { return check.IsCompleted(); }, 600));
+        const auto check = node_->UpdateRemoteConfigAsync();
+        EXPECT_TRUE(host_.StepUntil([&] { return check.IsCompleted(); }, 600));
         return check.Result();
     }
     bool Logged(const std::string& pattern) const {
         const std::regex expected(pattern);
-        for (const std::string& line : log.messages())
+        for (const std::string& line : log_.messages())
             if (std::regex_match(line, expected)) return true;
         return false;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    std::shared_ptr<ScriptedRemoteConfigService> remote = std::make_shared<ScriptedRemoteConfigService>();
-    std::shared_ptr<TesterGUIConfigNode> node = std::make_shared<TesterGUIConfigNode>();
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    std::shared_ptr<ScriptedRemoteConfigService> remote_ = std::make_shared<ScriptedRemoteConfigService>();
+    std::shared_ptr<TesterGUIConfigNode> node_ = std::make_shared<TesterGUIConfigNode>();
 };
 
 const std::string Pre = R"(\[TesterGUI:FirebaseRemoteEnableCheck\] )";
@@ -197,71 +197,71 @@ TEST_F(RemoteSwitchTest, TheRemoteValueSwitchesTheOverlayAndOnlyAFoundKeyIsKept)
     };
     for (const RemoteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        node = std::make_shared<TesterGUIConfigNode>();
-        remote->fetches = 0;
-        log.Clear();
+        node_ = std::make_shared<TesterGUIConfigNode>();
+        remote_->fetches = 0;
+        log_.Clear();
         Firebase::RemoteConfigValues values{{"other", "1"}};
         if (c.value) values["testergui_enabled"] = *c.value;
-        remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(values);
-        node->generalConfiguration.disableTesterGUI = c.disabledBefore;
+        remote_->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(values);
+        node_->generalConfiguration.disableTesterGUI = c.disabledBefore;
 
         EXPECT_EQ(Check(), c.expected);
-        EXPECT_EQ(node->generalConfiguration.disableTesterGUI, c.disabledAfter);
-        EXPECT_TRUE(Logged(c.line)) << log.Text();
+        EXPECT_EQ(node_->generalConfiguration.disableTesterGUI, c.disabledAfter);
+        EXPECT_TRUE(Logged(c.line)) << log_.Text();
         EXPECT_EQ(Logged(Closing), c.closingLine);
         EXPECT_EQ(Check(), c.expected);
-        EXPECT_EQ(remote->fetches, c.fetchesAfterSecondCheck);
+        EXPECT_EQ(remote_->fetches, c.fetchesAfterSecondCheck);
     }
 }
 
 TEST_F(RemoteSwitchTest, AFetchSlowerThanThreeAndAHalfSecondsTimesOutAndTheNextCheckAsksAgain) {
-    const auto check = node->UpdateRemoteConfigAsync();
-    host.StepSeconds(3.4f);
+    const auto check = node_->UpdateRemoteConfigAsync();
+    host_.StepSeconds(3.4f);
     EXPECT_FALSE(check.IsCompleted());
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     ASSERT_TRUE(check.IsCompleted());
     EXPECT_EQ(check.Result(), RemoteFlagState::Unspecified);
     EXPECT_TRUE(Logged(
         Pre +
         R"(Timeout fetching remote configuration : 'testergui_enabled' in fetched remote config \(after 35\d\dms\)\.)"))
-        << log.Text();
+        << log_.Text();
     EXPECT_TRUE(Logged(Closing));
-    host.StepSeconds(0.5f);
-    remote->AnswerAll({{"testergui_enabled", "false"}});  // the first fetch answers at 4 s, too late
-    host.Step();
-    EXPECT_FALSE(node->generalConfiguration.disableTesterGUI);
+    host_.StepSeconds(0.5f);
+    remote_->AnswerAll({{"testergui_enabled", "false"}});  // the first fetch answers at 4 s, too late
+    host_.Step();
+    EXPECT_FALSE(node_->generalConfiguration.disableTesterGUI);
 
-    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(
+    remote_->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(
         Firebase::RemoteConfigValues{{"testergui_enabled", "false"}});
     EXPECT_EQ(Check(), RemoteFlagState::Disabled);
-    EXPECT_EQ(remote->fetches, 2);
+    EXPECT_EQ(remote_->fetches, 2);
 }
 
 TEST_F(RemoteSwitchTest, WithoutARemoteConfigServiceTheCheckAbortsOnceAndLocalSettingsStand) {
     Core::SetServices({});
-    node->generalConfiguration.disableTesterGUI = true;
+    node_->generalConfiguration.disableTesterGUI = true;
     EXPECT_EQ(Check(), RemoteFlagState::Unspecified);
     EXPECT_EQ(Check(), RemoteFlagState::Unspecified);
-    EXPECT_EQ(log.Count("[TesterGUI:FirebaseRemoteEnableCheck] Aborting check for 'testergui_enabled' no Firebase "
-                        "Service was found"),
+    EXPECT_EQ(log_.Count("[TesterGUI:FirebaseRemoteEnableCheck] Aborting check for 'testergui_enabled' no Firebase "
+                         "Service was found"),
               1);
-    EXPECT_TRUE(node->generalConfiguration.disableTesterGUI);
+    EXPECT_TRUE(node_->generalConfiguration.disableTesterGUI);
 }
 
 TEST_F(RemoteSwitchTest, SwitchedOffLocallyTheRemoteIsNeverAsked) {
-    node->generalConfiguration.useFirebaseRemoteConfig = false;
-    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(
+    node_->generalConfiguration.useFirebaseRemoteConfig = false;
+    remote_->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(
         Firebase::RemoteConfigValues{{"testergui_enabled", "false"}});
     EXPECT_EQ(Check(), RemoteFlagState::Unspecified);
-    EXPECT_EQ(remote->fetches, 0);
-    EXPECT_FALSE(node->generalConfiguration.disableTesterGUI);
+    EXPECT_EQ(remote_->fetches, 0);
+    EXPECT_FALSE(node_->generalConfiguration.disableTesterGUI);
 }
 
 TEST_F(RemoteSwitchTest, AFailedFetchCountsAsAMissingKeyAndIsNotKept) {
-    const auto check = node->UpdateRemoteConfigAsync();
-    ASSERT_TRUE(remote->Waiting());
-    remote->FailAll();
-    host.Step();
+    const auto check = node_->UpdateRemoteConfigAsync();
+    ASSERT_TRUE(remote_->Waiting());
+    remote_->FailAll();
+    host_.Step();
     ASSERT_TRUE(check.IsCompleted());
     EXPECT_EQ(check.Result(), RemoteFlagState::Unspecified);  // a fetch that failed has no map: the key is missing
     EXPECT_TRUE(Logged(Pre + R"(Failed to find key : 'testergui_enabled' in fetched remote config \(after \d+ms\)\.)"));

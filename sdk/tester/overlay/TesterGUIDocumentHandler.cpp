@@ -80,7 +80,7 @@ UI::DocumentComponent* TesterGUIDocumentHandler::Doc() const { return collection
 
 bool TesterGUIDocumentHandler::ShowUIDocument() {
     if (isShowing) return true;
-    developerConsoleWasVisible = ::Engine::Application::isDeveloperConsoleVisible();
+    developerConsoleWasVisible_ = ::Engine::Application::isDeveloperConsoleVisible();
     ::Engine::Application::SetDeveloperConsoleVisible(false);
     if (!wasChecked) {
         isDocumentValid = CheckDocument();
@@ -149,7 +149,7 @@ void TesterGUIDocumentHandler::HideUIDocument() {
     if (auto* document = Doc()) document->SetEnabled(false);
     isShowing = false;
     SetEventActive(true);
-    ::Engine::Application::SetDeveloperConsoleVisible(developerConsoleWasVisible);
+    ::Engine::Application::SetDeveloperConsoleVisible(developerConsoleWasVisible_);
 }
 
 void TesterGUIDocumentHandler::SetEventActive(bool flag) {
@@ -175,7 +175,7 @@ void TesterGUIDocumentHandler::SetEventActive(bool flag) {
 
 void TesterGUIDocumentHandler::Awake() {
     ::Engine::Ref<TesterGUIDocumentHandler> self(this);
-    quittingHandler = ::Engine::Application::AddQuittingHandler([self] {
+    quittingHandler_ = ::Engine::Application::AddQuittingHandler([self] {
         if (auto* host = self.get()) host->OnQuitting();
     });
 }
@@ -184,7 +184,7 @@ void TesterGUIDocumentHandler::Start() {
     auto& remembered = Remembered();
     if (!remembered.get()) remembered = this;
     if (remembered.get() != this) {
-        duplicate = true;
+        duplicate_ = true;
         ::Engine::Object::Destroy(*this);
         return;
     }
@@ -192,14 +192,14 @@ void TesterGUIDocumentHandler::Start() {
 }
 
 void TesterGUIDocumentHandler::Update() {
-    if (duplicate || !isShowing || !::Engine::Input::Keyboard::BackWentDownThisFrame()) return;
+    if (duplicate_ || !isShowing || !::Engine::Input::Keyboard::BackWentDownThisFrame()) return;
     if (!Node()->launcherConfiguration.allowClosingWithBack) return;
     if (auto service = Core::GetService<ITesterGUIService>()) service->Hide();
 }
 
 void TesterGUIDocumentHandler::OnImmediateGui() { onGUIEvent.Raise(); }
 
-void TesterGUIDocumentHandler::OnDestroy() { ::Engine::Application::RemoveQuittingHandler(quittingHandler); }
+void TesterGUIDocumentHandler::OnDestroy() { ::Engine::Application::RemoveQuittingHandler(quittingHandler_); }
 
 void TesterGUIDocumentHandler::OnQuitting() { onApplicationQuitEvent.Raise(); }
 

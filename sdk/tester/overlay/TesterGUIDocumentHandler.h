@@ -74,9 +74,9 @@ private:
     bool wasChecked = false;
     bool isShowing = false;
     bool isDocumentValid = false;
-    bool developerConsoleWasVisible = false;
-    bool duplicate = false;
-    ::Engine::Application::HandlerId quittingHandler = 0;
+    bool developerConsoleWasVisible_ = false;
+    bool duplicate_ = false;
+    ::Engine::Application::HandlerId quittingHandler_ = 0;
 };
 
 }  // namespace Vantorin::TesterGUI

@@ -12,7 +12,7 @@ namespace Vantorin::TesterGUI::Launcher {
 
 using ::Engine::Render::Screen;
 
-TesterGUILauncherService::~TesterGUILauncherService() { Core::InitializationSucceeded().Remove(coreInitializedToken); }
+TesterGUILauncherService::~TesterGUILauncherService() { Core::InitializationSucceeded().Remove(coreInitializedToken_); }
 
 void TesterGUILauncherService::InitializeService() {
     if (Core::IsInitialized()) {
@@ -20,20 +20,20 @@ void TesterGUILauncherService::InitializeService() {
         return;
     }
     std::weak_ptr<TesterGUILauncherService> self = weak_from_this();
-    coreInitializedToken = Core::InitializationSucceeded().Add([self] {
+    coreInitializedToken_ = Core::InitializationSucceeded().Add([self] {
         if (auto alive = self.lock()) alive->OnCoreInitialized();
     });
 }
 
 void TesterGUILauncherService::DeinitializeService() {
     if (auto host = Core::GetService<Vantorin::Engine::IEngineBehaviourHostService>())
-        host->Update().Remove(frameToken);
-    frameToken = 0;
+        host->Update().Remove(frameToken_);
+    frameToken_ = 0;
 }
 
 void TesterGUILauncherService::OnCoreInitialized() {
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
-    coreInitializedToken = 0;
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
+    coreInitializedToken_ = 0;
     StartLauncher(weak_from_this()).Forget();
 }
 
@@ -56,7 +56,7 @@ void TesterGUILauncherService::OnCoreInitialized() {
         if (!node->generalConfiguration.disableTesterGUI)
             if (auto host = Core::GetService<Vantorin::Engine::IEngineBehaviourHostService>()) {
                 std::weak_ptr<TesterGUILauncherService> owner = self;
-                self->frameToken = host->Update().Add([owner] {
+                self->frameToken_ = host->Update().Add([owner] {
                     if (auto alive = owner.lock()) alive->OnFrame();
                 });
             }
@@ -76,8 +76,8 @@ void TesterGUILauncherService::OnCoreInitialized() {
         self->orientation = Screen::orientation();
         self->screenWidth = Screen::width();
         self->screenHeight = Screen::height();
-        self->squares.Compute(static_cast<float>(self->screenWidth), static_cast<float>(self->screenHeight),
-                              self->configuration.cornerSize);
+        self->squares_.Compute(static_cast<float>(self->screenWidth), static_cast<float>(self->screenHeight),
+                               self->configuration.cornerSize);
     } catch (const std::exception& error) {
         Log::Error(std::string("[TesterGUI] Failed to calculate screen corners: ") + error.what());
     }
@@ -96,7 +96,7 @@ void TesterGUILauncherService::OnFrame() {
 }
 
 ScreenCorner TesterGUILauncherService::CornerOf(const ::Engine::Vector2& position) const {
-    return static_cast<ScreenCorner>(squares.CornerOf(position));
+    return static_cast<ScreenCorner>(squares_.CornerOf(position));
 }
 
 void TesterGUILauncherService::ResetTracking() {

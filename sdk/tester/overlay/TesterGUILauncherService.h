@@ -26,7 +26,7 @@ public:
     // The corner of a screen position (pixels from the bottom left) under the current squares.
     ScreenCorner CornerOf(const ::Engine::Vector2& position) const;
     int CurrentSequenceIndex() const { return currentSequenceIndex; }
-    bool IsActive() const { return frameToken != 0; }
+    bool IsActive() const { return frameToken_ != 0; }
 
 protected:
     void InitializeService() override;
@@ -45,11 +45,11 @@ private:
     LauncherConfiguration configuration;
     int screenWidth = 0;
     int screenHeight = 0;
-    Utility::ScreenCornerSquares squares;
+    Utility::ScreenCornerSquares squares_;
     int currentSequenceIndex = 0;
     ScreenCorner nextCorner = ScreenCorner::None;
-    ::Engine::EventToken coreInitializedToken = 0;
-    ::Engine::EventToken frameToken = 0;
+    ::Engine::EventToken coreInitializedToken_ = 0;
+    ::Engine::EventToken frameToken_ = 0;
 };
 
 }  // namespace Vantorin::TesterGUI::Launcher

@@ -61,8 +61,8 @@ bool InvariantLess(const std::string& a, const std::string& b) {
 }  // namespace
 
 TesterGUIService::~TesterGUIService() {
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
-    Core::Deinitialized().Remove(coreDeinitializedToken);
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
+    Core::Deinitialized().Remove(coreDeinitializedToken_);
 }
 
 std::shared_ptr<Configuration::TesterGUIConfigNode> TesterGUIService::ConfigNode() {
@@ -80,22 +80,22 @@ void TesterGUIService::Initialize() {
     if (Core::IsInitialized()) {
         OnCoreInitialized();
     } else {
-        coreInitializedToken = Core::InitializationSucceeded().Add([self] {
+        coreInitializedToken_ = Core::InitializationSucceeded().Add([self] {
             if (auto alive = self.lock()) alive->OnCoreInitialized();
         });
     }
     ElementFactory factory;
     console = std::make_shared<OutputPanel>(factory);
     console->Setup();
-    coreDeinitializedToken = Core::Deinitialized().Add([self] {
+    coreDeinitializedToken_ = Core::Deinitialized().Add([self] {
         if (auto alive = self.lock()) alive->Hide(false);
     });
 }
 
 void TesterGUIService::OnCoreInitialized() {
-    Core::InitializationSucceeded().Remove(coreInitializedToken);
-    coreInitializedToken = 0;
-    isInitialized = true;
+    Core::InitializationSucceeded().Remove(coreInitializedToken_);
+    coreInitializedToken_ = 0;
+    isInitialized_ = true;
     StartUp(weak_from_this()).Forget();
 }
 
@@ -118,7 +118,7 @@ void TesterGUIService::Deinitialize() {
     for (const auto& panel : toolFoldouts)
         if (auto* told = dynamic_cast<IStartOnTesterGUIServiceInitialize*>(panel.get())) told->OnDeinitialize();
     if (console) console->Teardown();
-    isInitialized = false;
+    isInitialized_ = false;
 }
 
 // ---- opening ----
@@ -136,12 +136,12 @@ void TesterGUIService::AttachToDocument(::Engine::UI::DocumentComponent& documen
     try {
         self->statusDisplayHandler = std::make_shared<StatusDisplayer>(*doc);
         if (self->toolFoldouts.empty()) self->CreateToolInstances();
-        self->binding.reset();
-        self->binding = std::make_shared<DocumentBinding>(*doc, self);
+        self->binding_.reset();
+        self->binding_ = std::make_shared<DocumentBinding>(*doc, self);
         self->isVisible = true;
         Prefs::SetInt(VisibilityPrefKey, 1);
         (void)Prefs::Save();  // a failed write is logged by the store
-        self->onVisibilityChanged.Raise(true);
+        self->onVisibilityChanged_.Raise(true);
         self->DisplayStatus("TesterGUI started with " + std::to_string(self->toolFoldouts.size()) + " foldouts.");
     } catch (const std::exception& error) {
         Log::Error(std::string("[TesterGUI] Exception ") + error.what());
@@ -162,8 +162,8 @@ void TesterGUIService::Hide(bool savePreference) {
     }
     isVisible = false;
     TesterGUIDocumentHandler::HideStatic();
-    onVisibilityChanged.Raise(false);
-    hidden.Raise();
+    onVisibilityChanged_.Raise(false);
+    hidden_.Raise();
 }
 
 void TesterGUIService::DisplayStatus(const std::string& message) {

@@ -35,7 +35,7 @@ public:
 
     ~TesterGUIService() override;
 
-    bool IsInitialized() const override { return isInitialized; }
+    bool IsInitialized() const override { return isInitialized_; }
     void Initialize() override;
     void Deinitialize() override;
 
@@ -44,8 +44,8 @@ public:
     void Hide() override { Hide(true); }
     // Hides without touching the remembered state when savePreference is false.
     void Hide(bool savePreference);
-    ::Engine::Event<bool>& OnVisibilityChanged() override { return onVisibilityChanged; }
-    ::Engine::Event<>& Hidden() override { return hidden; }
+    ::Engine::Event<bool>& OnVisibilityChanged() override { return onVisibilityChanged_; }
+    ::Engine::Event<>& Hidden() override { return hidden_; }
     bool IsVisible() const override { return isVisible; }
     // A short message on the overlay's status line while it is open.
     void DisplayStatus(const std::string& message);
@@ -73,18 +73,18 @@ private:
                                  ::Engine::Ref<::Engine::UI::DocumentComponent> document);
     void OnCoreInitialized();
 
-    ::Engine::Event<bool> onVisibilityChanged;
-    ::Engine::Event<> hidden;
+    ::Engine::Event<bool> onVisibilityChanged_;
+    ::Engine::Event<> hidden_;
     std::shared_ptr<OutputPanel> console;
     std::shared_ptr<Configuration::TesterGUIConfigNode> configNode;
     std::vector<std::shared_ptr<ITesterGUIFoldout>> toolFoldouts;
     // Both made at every opening.
     std::shared_ptr<StatusDisplayer> statusDisplayHandler;
-    std::shared_ptr<DocumentBinding> binding;
-    bool isInitialized = false;
+    std::shared_ptr<DocumentBinding> binding_;
+    bool isInitialized_ = false;
     bool isVisible = false;
-    ::Engine::EventToken coreInitializedToken = 0;
-    ::Engine::EventToken coreDeinitializedToken = 0;
+    ::Engine::EventToken coreInitializedToken_ = 0;
+    ::Engine::EventToken coreDeinitializedToken_ = 0;
 };
 
 // Registers the overlay's types (unit "Vantorin.TesterGUI"), the contract's first; safe to call again.

@@ -22,8 +22,8 @@ using Prefs = ::Engine::Storage::Preferences;
 // A fresh persistent folder, so the preference store starts empty on a real file.
 class PrefsParamTest : public ::testing::Test {
 protected:
-    ::Engine::Testing::TestHost host;
-    std::filesystem::path PrefsFile() const { return host.dataPath() / std::string(Prefs::FileName); }
+    ::Engine::Testing::TestHost host_;
+    std::filesystem::path PrefsFile() const { return host_.dataPath() / std::string(Prefs::FileName); }
 };
 
 TEST_F(PrefsParamTest, AKeyNeverStoredHasNoValueAndTheDefaultAndIsWrittenOnlyOnAChange) {

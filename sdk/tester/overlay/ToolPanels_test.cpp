@@ -82,25 +82,25 @@ protected:
     FpsGraphTest() { ::Engine::Render::Screen::SetResolution(1000, 500); }
     // A repaint is due once a tenth of a second has passed since the last.
     void Repaint() {
-        host.Step(1, 0.2f);
-        graph->RedrawTexture();
+        host_.Step(1, 0.2f);
+        graph_->RedrawTexture();
     }
     // Rows from the bottom of column x painted in colour.
     int RowsOf(int x, const Color& color) const {
         int rows = 0;
-        while (rows < graph->Texture().height() && graph->Texture().GetPixel(x, rows) == color) ++rows;
+        while (rows < graph_->Texture().height() && graph_->Texture().GetPixel(x, rows) == color) ++rows;
         return rows;
     }
     static Color Faded(Color32 c, float opacity = 0.6f) {
         return Color(Color32{c.r, c.g, c.b, static_cast<std::uint8_t>(opacity * c.a)});
     }
 
-    ::Engine::Testing::TestHost host;
-    std::shared_ptr<FPSCounterSettings> settings = std::make_shared<FPSCounterSettings>();
-    std::shared_ptr<FrameTimeBuffer> buffer = std::make_shared<FrameTimeBuffer>(240);
-    std::shared_ptr<FpsGraphDisplayer> graph = std::make_shared<FpsGraphDisplayer>(settings, buffer);
-    Color plot = Faded({0, 255, 0, 255});
-    Color marker = Faded({229, 51, 51, 255});
+    ::Engine::Testing::TestHost host_;
+    std::shared_ptr<FPSCounterSettings> settings_ = std::make_shared<FPSCounterSettings>();
+    std::shared_ptr<FrameTimeBuffer> buffer_ = std::make_shared<FrameTimeBuffer>(240);
+    std::shared_ptr<FpsGraphDisplayer> graph_ = std::make_shared<FpsGraphDisplayer>(settings_, buffer_);
+    Color plot_ = Faded({0, 255, 0, 255});
+    Color marker_ = Faded({229, 51, 51, 255});
 };
 
 TEST_F(FpsGraphTest, ABarGrowsFromThreeRowsAtNinetyFramesASecondAndFillsTheTextureJustPastATenth) {
@@ -110,45 +110,45 @@ TEST_F(FpsGraphTest, ABarGrowsFromThreeRowsAtNinetyFramesASecondAndFillsTheTextu
     };
     for (const Case c : {Case{1.0f / 90, 3}, Case{0.1f, 39}, Case{0.102f, 40}, Case{0.02f, 7}}) {
         SCOPED_TRACE(c.frameTime);
-        buffer->Clear();
-        buffer->Add(c.frameTime);
+        buffer_->Clear();
+        buffer_->Add(c.frameTime);
         Repaint();
-        EXPECT_EQ(RowsOf(0, plot), c.rows);
+        EXPECT_EQ(RowsOf(0, plot_), c.rows);
     }
 }
 
 TEST_F(FpsGraphTest, AMarkerPaintsAllButTheTopRowAndIsNoSample) {
-    buffer->Add(0.02f);
-    buffer->Add(FpsGraphDisplayer::specialMarkerValue);
-    buffer->Add(0.03f);
+    buffer_->Add(0.02f);
+    buffer_->Add(FpsGraphDisplayer::specialMarkerValue);
+    buffer_->Add(0.03f);
     Repaint();
-    EXPECT_EQ(RowsOf(1, marker), 39);
-    EXPECT_NE(graph->Texture().GetPixel(1, 39), marker);
-    EXPECT_EQ(buffer->GetMinMaxFromRange(), std::make_pair(0.02f, 0.03f));
-    EXPECT_FLOAT_EQ(buffer->GetAverageFrameTime(3), 0.05f / 3);
-    EXPECT_FLOAT_EQ(buffer->GetAverageFrameTime(4), 0.05f / 4);  // older than the history counts as 0
-    EXPECT_FLOAT_EQ(buffer->GetAverageFrameTime(0), 0.03f);      // at least one frame
+    EXPECT_EQ(RowsOf(1, marker_), 39);
+    EXPECT_NE(graph_->Texture().GetPixel(1, 39), marker_);
+    EXPECT_EQ(buffer_->GetMinMaxFromRange(), std::make_pair(0.02f, 0.03f));
+    EXPECT_FLOAT_EQ(buffer_->GetAverageFrameTime(3), 0.05f / 3);
+    EXPECT_FLOAT_EQ(buffer_->GetAverageFrameTime(4), 0.05f / 4);  // older than the history counts as 0
+    EXPECT_FLOAT_EQ(buffer_->GetAverageFrameTime(0), 0.03f);      // at least one frame
 }
 
 TEST_F(FpsGraphTest, EmptyColumnsStayBackgroundUntilTheRingTurnsThenTheNewestIsRightmost) {
-    for (int i = 0; i < 5; ++i) buffer->Add(0.05f);
+    for (int i = 0; i < 5; ++i) buffer_->Add(0.05f);
     Repaint();
-    EXPECT_GT(RowsOf(4, plot), 0);
-    EXPECT_EQ(RowsOf(5, plot), 0);
-    EXPECT_EQ(graph->Texture().GetPixel(5, 0), Faded({31, 102, 77, 153}));
+    EXPECT_GT(RowsOf(4, plot_), 0);
+    EXPECT_EQ(RowsOf(5, plot_), 0);
+    EXPECT_EQ(graph_->Texture().GetPixel(5, 0), Faded({31, 102, 77, 153}));
 
-    for (int i = 0; i < 240; ++i) buffer->Add(1.0f / 90);
-    buffer->Add(0.1f);
+    for (int i = 0; i < 240; ++i) buffer_->Add(1.0f / 90);
+    buffer_->Add(0.1f);
     Repaint();
-    EXPECT_EQ(RowsOf(239, plot), 39);
-    EXPECT_EQ(RowsOf(238, plot), 3);
+    EXPECT_EQ(RowsOf(239, plot_), 39);
+    EXPECT_EQ(RowsOf(238, plot_), 3);
 }
 
 TEST_F(FpsGraphTest, TheBackgroundHasStripesEveryFifteenColumnsAGreyColumnAndTwoGuideRows) {
     Repaint();
     const Color background = Faded({31, 102, 77, 153}), stripe = Faded({102, 128, 128, 153}),
                 guide = Faded({51, 178, 178, 128});
-    const auto& texture = graph->Texture();
+    const auto& texture = graph_->Texture();
     for (int x = 0; x < 240; ++x) {
         SCOPED_TRACE(x);
         const Color expected = x == 238 ? Color(Color32{128, 128, 128, 128}) : x % 15 == 0 ? stripe : background;
@@ -161,15 +161,15 @@ TEST_F(FpsGraphTest, TheBackgroundHasStripesEveryFifteenColumnsAGreyColumnAndTwo
 
 TEST_F(FpsGraphTest, LabelsNameTheLowAndHighRatesAndTheSmoothedCurrentOneAndBuildWithoutSamples) {
     ::Engine::CultureInfo::SetCurrentCulture(::Engine::CultureInfo::GetCultureInfo("en-US"));
-    for (int i = 0; i < 20; ++i) buffer->Add(0.0166f);
+    for (int i = 0; i < 20; ++i) buffer_->Add(0.0166f);
     Repaint();
-    EXPECT_EQ(graph->LowHighText(), "Low: 17ms/60.2 FPS High: 17ms/60.2 FPS");
-    EXPECT_EQ(graph->CurrentText(), "Current average  60.2 FPS last time 17ms ");
+    EXPECT_EQ(graph_->LowHighText(), "Low: 17ms/60.2 FPS High: 17ms/60.2 FPS");
+    EXPECT_EQ(graph_->CurrentText(), "Current average  60.2 FPS last time 17ms ");
 
-    buffer->Clear();
-    EXPECT_EQ(buffer->GetMinMaxFromRange(), std::make_pair(2147483648.0f, -2147483648.0f));
+    buffer_->Clear();
+    EXPECT_EQ(buffer_->GetMinMaxFromRange(), std::make_pair(2147483648.0f, -2147483648.0f));
     Repaint();
-    EXPECT_TRUE(graph->LowHighText().starts_with("Low: ")) << graph->LowHighText();
+    EXPECT_TRUE(graph_->LowHighText().starts_with("Low: ")) << graph_->LowHighText();
     EXPECT_EQ(FpsGraphDisplayer::Milliseconds(0), "NaN");
     EXPECT_EQ(FpsGraphDisplayer::FramesPerSecond(0), "NaN");
     ::Engine::CultureInfo::SetCurrentCulture(::Engine::CultureInfo::InvariantCulture());
@@ -177,16 +177,16 @@ TEST_F(FpsGraphTest, LabelsNameTheLowAndHighRatesAndTheSmoothedCurrentOneAndBuil
 
 TEST_F(FpsGraphTest, RepaintsComeAtMostOncePerTenthOfAnUnscaledSecond) {
     ::Engine::Time::SetTimeScale(0);
-    buffer->Add(0.05f);
+    buffer_->Add(0.05f);
     Repaint();
-    const auto painted = graph->Texture().version();
-    buffer->Add(0.05f);
-    host.Step(1, 0.05f);
-    graph->RedrawTexture();
-    EXPECT_EQ(graph->Texture().version(), painted);
-    host.Step(1, 0.06f);
-    graph->RedrawTexture();
-    EXPECT_NE(graph->Texture().version(), painted);
+    const auto painted = graph_->Texture().version();
+    buffer_->Add(0.05f);
+    host_.Step(1, 0.05f);
+    graph_->RedrawTexture();
+    EXPECT_EQ(graph_->Texture().version(), painted);
+    host_.Step(1, 0.06f);
+    graph_->RedrawTexture();
+    EXPECT_NE(graph_->Texture().version(), painted);
     ::Engine::Time::SetTimeScale(1);
 }
 
@@ -199,9 +199,9 @@ protected:
         ::Engine::Render::Screen::SetResolution(1000, 500);
     }
     ~FpsServiceTest() override {
-        fps->Deinitialize();
-        overlay->Deinitialize();
-        hostService->Deinitialize();
+        fps_->Deinitialize();
+        overlay_->Deinitialize();
+        hostService_->Deinitialize();
         Core::ResetForTests();
     }
     void Start(const std::string& fpsSettings = "{}") {
@@ -210,69 +210,69 @@ protected:
             "fpsCounterSettings": )" +
                                  fpsSettings + "}}";
         Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(node)));
-        hostService->Initialize();
-        Core::SetServices({hostService, overlay, fps});
-        overlay->Initialize();
-        fps->Initialize();
+        hostService_->Initialize();
+        Core::SetServices({hostService_, overlay_, fps_});
+        overlay_->Initialize();
+        fps_->Initialize();
         Core::InitializationSucceeded().Raise();
-        host.Step();
+        host_.Step();
     }
     int GraphDrawsLastFrame() {
-        host.Step();
+        host_.Step();
         return static_cast<int>(UI::ImmediateGui::RecordOf(UI::GuiElementKind::Texture).size());
     }
     UI::VisualElement& FillPanel() {
-        section = std::make_shared<FoldoutFactory>(panel);
-        panel.FillContent(*section);
-        return *section->Content();
+        section_ = std::make_shared<FoldoutFactory>(panel_);
+        panel_.FillContent(*section_);
+        return *section_->Content();
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService_ =
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<TesterGUIService> overlay = std::make_shared<TesterGUIService>();
-    std::shared_ptr<FpsCounterService> fps = std::make_shared<FpsCounterService>();
-    Foldouts::FpsCounterFoldout panel;
-    std::shared_ptr<FoldoutFactory> section;
+    std::shared_ptr<TesterGUIService> overlay_ = std::make_shared<TesterGUIService>();
+    std::shared_ptr<FpsCounterService> fps_ = std::make_shared<FpsCounterService>();
+    Foldouts::FpsCounterFoldout panel_;
+    std::shared_ptr<FoldoutFactory> section_;
 };
 
 TEST_F(FpsServiceTest, ShowingTwiceDrawsOnceAtTheStoredOrBottomEdgesAndTheOverlayMovesTheGraph) {
     Start();
-    fps->SetVisbile(true);
-    fps->SetVisbile(true);
+    fps_->SetVisbile(true);
+    fps_->SetVisbile(true);
     EXPECT_EQ(GraphDrawsLastFrame(), 1);
-    EXPECT_FLOAT_EQ(fps->displayer->XStart(), 0.02f);
-    EXPECT_FLOAT_EQ(fps->displayer->XEnd(), 0.98f);
-    EXPECT_FLOAT_EQ(fps->displayer->YStart(), 0.86f);
-    EXPECT_FLOAT_EQ(fps->displayer->YEnd(), 0.95f);
-    ExpectRect(fps->displayer->CurrentRect(), ::Engine::Rect(20, 430, 960, 45));
+    EXPECT_FLOAT_EQ(fps_->displayer->XStart(), 0.02f);
+    EXPECT_FLOAT_EQ(fps_->displayer->XEnd(), 0.98f);
+    EXPECT_FLOAT_EQ(fps_->displayer->YStart(), 0.86f);
+    EXPECT_FLOAT_EQ(fps_->displayer->YEnd(), 0.95f);
+    ExpectRect(fps_->displayer->CurrentRect(), ::Engine::Rect(20, 430, 960, 45));
 
-    overlay->SetFPSPosition(::Engine::Rect(0.1f, 0.2f, 0.5f, 0.1f));
-    ExpectRect(fps->displayer->CurrentRect(), ::Engine::Rect(100, 100, 500, 50));
-    overlay->HideFPSCounter();
+    overlay_->SetFPSPosition(::Engine::Rect(0.1f, 0.2f, 0.5f, 0.1f));
+    ExpectRect(fps_->displayer->CurrentRect(), ::Engine::Rect(100, 100, 500, 50));
+    overlay_->HideFPSCounter();
     EXPECT_EQ(GraphDrawsLastFrame(), 0);
 
     FloatParam(FpsCounterService::YStartKey).SetValue(0.5f);
-    overlay->ShowFPSCounter();
-    EXPECT_FLOAT_EQ(fps->displayer->YStart(), 0.5f);
-    overlay->PlaceFPSMarker("here");
-    EXPECT_EQ(fps->samples->GetLastValue(), FpsGraphDisplayer::specialMarkerValue);
+    overlay_->ShowFPSCounter();
+    EXPECT_FLOAT_EQ(fps_->displayer->YStart(), 0.5f);
+    overlay_->PlaceFPSMarker("here");
+    EXPECT_EQ(fps_->samples->GetLastValue(), FpsGraphDisplayer::specialMarkerValue);
 }
 
 TEST_F(FpsServiceTest, WithoutBackgroundCaptureTheHistoryStartsAtTheFirstOpeningAndGoesOnAfterItHides) {
     Start(R"({"captureInTheBackground": false})");
-    host.Step(5);
-    EXPECT_EQ(fps->samples->Count(), 0);
-    overlay->Show();
-    host.Step(2);
-    ASSERT_TRUE(overlay->IsVisible());
-    overlay->Hide();
-    const int counted = fps->samples->Count();
+    host_.Step(5);
+    EXPECT_EQ(fps_->samples->Count(), 0);
+    overlay_->Show();
+    host_.Step(2);
+    ASSERT_TRUE(overlay_->IsVisible());
+    overlay_->Hide();
+    const int counted = fps_->samples->Count();
     EXPECT_GT(counted, 0);
-    host.Step(3, 0.02f);
-    EXPECT_EQ(fps->samples->Count(), counted + 3);
-    EXPECT_FLOAT_EQ(fps->samples->GetLastValue(), 0.02f);
+    host_.Step(3, 0.02f);
+    EXPECT_EQ(fps_->samples->Count(), counted + 3);
+    EXPECT_FLOAT_EQ(fps_->samples->GetLastValue(), 0.02f);
 }
 
 TEST_F(FpsServiceTest, ASmallOrZeroSizedHistoryStillPaints) {
@@ -284,17 +284,17 @@ TEST_F(FpsServiceTest, ASmallOrZeroSizedHistoryStillPaints) {
     for (const Case c : {Case{R"({"sampleCount": 8})", 8, 40, false},
                          Case{R"({"sampleCount": 0, "textureHeight": -3})", 1, 1, true}}) {
         SCOPED_TRACE(c.settings);
-        fps->Deinitialize();
-        fps = std::make_shared<FpsCounterService>();
-        log.Clear();
+        fps_->Deinitialize();
+        fps_ = std::make_shared<FpsCounterService>();
+        log_.Clear();
         Start(c.settings);
-        fps->SetVisbile(true);
-        host.StepSeconds(0.5f);
-        ASSERT_NE(fps->texture(), nullptr);
-        EXPECT_EQ(fps->texture()->width(), c.width);
-        EXPECT_EQ(fps->texture()->height(), c.height);
-        EXPECT_EQ(log.Contains("is below 1; using 1."), c.warned);
-        EXPECT_GT(fps->samples->Count(), 0);
+        fps_->SetVisbile(true);
+        host_.StepSeconds(0.5f);
+        ASSERT_NE(fps_->texture(), nullptr);
+        EXPECT_EQ(fps_->texture()->width(), c.width);
+        EXPECT_EQ(fps_->texture()->height(), c.height);
+        EXPECT_EQ(log_.Contains("is below 1; using 1."), c.warned);
+        EXPECT_GT(fps_->samples->Count(), 0);
     }
 }
 
@@ -302,18 +302,18 @@ TEST_F(FpsServiceTest, ThePanelSwitchesItsButtonsInTurnAndTruncatesTheTargetFram
     Start();
     auto& content = FillPanel();
     // The position sliders start at the top rectangle and apply it at once.
-    EXPECT_FLOAT_EQ(fps->displayer->YEnd(), 0.12f);
+    EXPECT_FLOAT_EQ(fps_->displayer->YEnd(), 0.12f);
     auto* show = Find<UI::ButtonElement>(content, "Show Fps Counter");
     auto* hide = Find<UI::ButtonElement>(content, "Hide Fps Counter");
     ASSERT_TRUE(show && hide);
     EXPECT_TRUE(show->enabledSelf());
     EXPECT_FALSE(hide->enabledSelf());
     show->clicked.Raise();
-    EXPECT_TRUE(fps->IsVisible());
+    EXPECT_TRUE(fps_->IsVisible());
     EXPECT_FALSE(show->enabledSelf());
     EXPECT_TRUE(hide->enabledSelf());
     hide->clicked.Raise();
-    EXPECT_FALSE(fps->IsVisible());
+    EXPECT_FALSE(fps_->IsVisible());
     EXPECT_TRUE(show->enabledSelf());
 
     auto* rate = Find<UI::SliderElement>(content, "Target Frame Rate");
@@ -322,14 +322,14 @@ TEST_F(FpsServiceTest, ThePanelSwitchesItsButtonsInTurnAndTruncatesTheTargetFram
     EXPECT_EQ(rate->value(), 37);
 
     Find<UI::ButtonElement>(content, "Position on Bottom")->clicked.Raise();
-    EXPECT_FLOAT_EQ(fps->displayer->YStart(), 0.86f);
+    EXPECT_FLOAT_EQ(fps_->displayer->YStart(), 0.86f);
     EXPECT_FLOAT_EQ(FloatParam(FpsCounterService::YStartKey).Value(), 0.86f);
     auto* opacity = Find<UI::SliderElement>(content, "Opacity");
     EXPECT_EQ(opacity->lowValue(), 0.2f);
     opacity->SetValue(0.5f);
-    EXPECT_FLOAT_EQ(fps->settings->opacity, 0.5f);
+    EXPECT_FLOAT_EQ(fps_->settings->opacity, 0.5f);
     Find<UI::ButtonElement>(content, "Place marker")->clicked.Raise();
-    EXPECT_EQ(fps->samples->GetLastValue(), FpsGraphDisplayer::specialMarkerValue);
+    EXPECT_EQ(fps_->samples->GetLastValue(), FpsGraphDisplayer::specialMarkerValue);
 }
 
 // ---- the inspectors ----
@@ -402,8 +402,8 @@ protected:
         RegisterTesterGuiTypes();
         RegisterInspectedTypes();
         PanelJournal::filled.clear();
-        auto& yard = host.CreateObject("Yard");
-        gauge = &yard.AddComponent<Gauge>();
+        auto& yard = host_.CreateObject("Yard");
+        gauge_ = &yard.AddComponent<Gauge>();
         yard.AddComponent<::Engine::MissingComponent>("LostScript");
         auto& eye = ::Engine::SceneObject::Create("Eye", yard.transform());
         eye.AddComponent<::Engine::Render::Camera>().fieldOfView = 50;
@@ -412,14 +412,14 @@ protected:
         eye.transform().SetLocalScale({2, 0, -1});
         eye.transform().SetLocalPosition({1, 2, 3});
         ::Engine::SceneObject::CreateWithTransform<Axle>("Axle", &yard.transform()).AddComponent<Dial>();
-        host.CreateObject("Depot");
+        host_.CreateObject("Depot");
     }
     // The overlay keeps its panels; so does the test, or the sub-panels, holding it weakly, do nothing.
     UI::VisualElement& Fill(const std::shared_ptr<Foldouts::BasicInspectorFoldout>& panel) {
-        panels.push_back(panel);
-        sections.push_back(std::make_shared<FoldoutFactory>(*panel));
-        panel->FillContent(*sections.back());
-        return *sections.back()->Content();
+        panels_.push_back(panel);
+        sections_.push_back(std::make_shared<FoldoutFactory>(*panel));
+        panel->FillContent(*sections_.back());
+        return *sections_.back()->Content();
     }
     static UI::FoldoutElement& Open(UI::VisualElement& in, const std::string& title) {
         auto* foldout = Find<UI::FoldoutElement>(in, title);
@@ -428,11 +428,11 @@ protected:
         return *foldout;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    Gauge* gauge = nullptr;
-    std::vector<std::shared_ptr<FoldoutFactory>> sections;
-    std::vector<std::shared_ptr<Foldouts::BasicInspectorFoldout>> panels;
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    Gauge* gauge_ = nullptr;
+    std::vector<std::shared_ptr<FoldoutFactory>> sections_;
+    std::vector<std::shared_ptr<Foldouts::BasicInspectorFoldout>> panels_;
 };
 
 TEST_F(InspectorTest, RootsAreListedByNameAndChildCountAndAnObjectFillsOnceOnItsFirstExpansion) {
@@ -458,7 +458,7 @@ TEST_F(InspectorTest, RootsAreListedByNameAndChildCountAndAnObjectFillsOnceOnIts
     EXPECT_EQ(activeToggles(), 1);
 
     Find<UI::ToggleElement>(yard, "SceneObject Active:")->SetValue(false);
-    EXPECT_FALSE(gauge->sceneObject().activeSelf());
+    EXPECT_FALSE(gauge_->sceneObject().activeSelf());
     // Children are built one level at a time.
     auto& eye = Open(yard, "Eye ");
     EXPECT_NE(Find<UI::FoldoutElement>(eye, "[Components (4)]"), nullptr);
@@ -474,20 +474,20 @@ TEST_F(InspectorTest, TheGenericViewOffersRangedSlidersTogglesValuesAndMethodBut
     EXPECT_EQ(level->lowValue(), 5);
     EXPECT_EQ(level->highValue(), 10);
     level->SetValue(9.5f);
-    EXPECT_EQ(gauge->level, 9.5f);
+    EXPECT_EQ(gauge_->level, 9.5f);
     auto* count = Find<UI::SliderElement>(view, "count");
     EXPECT_EQ(count->highValue(), 1);
     count->SetRange(0, 10);
     count->SetValue(3.7f);
-    EXPECT_EQ(gauge->count, 3);
+    EXPECT_EQ(gauge_->count, 3);
     Find<UI::ToggleElement>(view, "lit")->SetValue(true);
-    EXPECT_TRUE(gauge->lit);
+    EXPECT_TRUE(gauge_->lit);
     EXPECT_NE(Find<UI::Label>(view, "label: hello"), nullptr);
     EXPECT_NE(Find<UI::Label>(view, "Public methods:"), nullptr);
     Find<UI::ButtonElement>(view, "Refill")->clicked.Raise();
-    EXPECT_EQ(gauge->refills, 1);
+    EXPECT_EQ(gauge_->refills, 1);
     Find<UI::ButtonElement>(view, "Break")->clicked.Raise();
-    EXPECT_TRUE(log.Contains("[BasicInspectorFoldout] exception when invoking method from button : broken"));
+    EXPECT_TRUE(log_.Contains("[BasicInspectorFoldout] exception when invoking method from button : broken"));
     EXPECT_EQ(Find<UI::ButtonElement>(view, "StopAllRoutines"), nullptr);
     // A component with no registration still gets its sub-panel.
     EXPECT_NE(Find<UI::FoldoutElement>(yard, "[Transform]"), nullptr);
@@ -502,8 +502,8 @@ TEST_F(InspectorTest, TheInspectorShowsOnlyDeclaredPanelsForTheExactTypeAndKeeps
         nullptr);
     auto& yard = Open(content, "Yard (2)");
     EXPECT_NE(Find<UI::Label>(yard, "panel 1"), nullptr);
-    EXPECT_EQ(log.Count("InspectorFoldout duplicate foldout for component Gauge (defined in GaugePanel2)"), 1);
-    EXPECT_TRUE(log.Contains("InspectorFoldout duplicate foldout for component Dial (defined in GaugePanel4)"));
+    EXPECT_EQ(log_.Count("InspectorFoldout duplicate foldout for component Gauge (defined in GaugePanel2)"), 1);
+    EXPECT_TRUE(log_.Contains("InspectorFoldout duplicate foldout for component Dial (defined in GaugePanel4)"));
     EXPECT_NE(Find<UI::Label>(yard, "[Script missing]"), nullptr);
 
     auto& axle = Open(yard, "Axle ");
@@ -512,8 +512,8 @@ TEST_F(InspectorTest, TheInspectorShowsOnlyDeclaredPanelsForTheExactTypeAndKeeps
 
     auto& eye = Open(yard, "Eye ");
     EXPECT_NE(Find<UI::Label>(eye, "[WideCamera] Component foldout not declared"), nullptr);
-    EXPECT_TRUE(log.Contains("[InspectorFoldout] Exception trying to draw a component foldout for type "));
-    EXPECT_TRUE(log.Contains("Lamp: cannot draw "));
+    EXPECT_TRUE(log_.Contains("[InspectorFoldout] Exception trying to draw a component foldout for type "));
+    EXPECT_TRUE(log_.Contains("Lamp: cannot draw "));
     auto* fov = Find<UI::SliderElement>(eye, "Fov");
     ASSERT_NE(fov, nullptr);
     EXPECT_EQ(fov->lowValue(), 0);
@@ -575,41 +575,41 @@ class ModuleVersionsTest : public ::testing::Test {
 protected:
     ModuleVersionsTest() {
         RegisterTesterGuiTypes();
-        ::Engine::Storage::Resources::SetRoot(resources.path());
-        resources.Write("Core/CoreModuleVersions.json", R"([
+        ::Engine::Storage::Resources::SetRoot(resources_.path());
+        resources_.Write("Core/CoreModuleVersions.json", R"([
             {"id": "a", "version": "1.2.0", "displayName": "Alpha", "subscriptionStream": "public"},
             {"id": "b", "version": "2.0.1.7.9/abc", "displayName": "Beta", "subscriptionStream": "beta"},
             {"id": "c", "version": "3.0", "displayName": "Gamma", "subscriptionStream": "public"}])");
         CoreModuleInfo::ResetForTests();
-        server.server().Post(VersionChecker::APIRoute,
-                             [this](const httplib::Request& request, httplib::Response& response) {
-                                 std::lock_guard lock(mutex);
-                                 received = request.body;
-                                 contentType = request.get_header_value("Content-Type");
-                                 response.status = status;
-                                 response.set_content(answer, "application/json");
-                             });
-        server.Start();
+        server_.server().Post(VersionChecker::APIRoute,
+                              [this](const httplib::Request& request, httplib::Response& response) {
+                                  std::lock_guard lock(mutex_);
+                                  received_ = request.body;
+                                  contentType_ = request.get_header_value("Content-Type");
+                                  response.status = status_;
+                                  response.set_content(answer_, "application/json");
+                              });
+        server_.Start();
         Core::ResetForTests();
         const std::string node = R"({"TesterGUIConfigNode": {"generalConfiguration": {"useFirebaseRemoteConfig": false,
             "moduleVersionReportAddress": ")" +
-                                 server.Url("") + R"("}}})";
+                                 server_.Url("") + R"("}}})";
         Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(node)));
-        Core::SetServices({overlay});
+        Core::SetServices({overlay_});
     }
     ~ModuleVersionsTest() override {
         Core::ResetForTests();
         CoreModuleInfo::ResetForTests();
     }
     UI::VisualElement& Fill() {
-        section = std::make_shared<FoldoutFactory>(panel);
-        panel.FillContent(*section);
-        return *section->Content();
+        section_ = std::make_shared<FoldoutFactory>(panel_);
+        panel_.FillContent(*section_);
+        return *section_->Content();
     }
     // Found by its first text, which the check then changes.
     UI::ButtonElement& CheckButton(UI::VisualElement& content) {
-        if (!checkButton) checkButton = Find<UI::ButtonElement>(content, "Check online for updates");
-        return *checkButton;
+        if (!checkButton_) checkButton_ = Find<UI::ButtonElement>(content, "Check online for updates");
+        return *checkButton_;
     }
     // While the exchange is on the wire the fake clock creeps (a millisecond a frame), so the marks,
     // a few milliseconds apart, follow soon after the answer.
@@ -619,12 +619,12 @@ protected:
         button.clicked.Raise();
         EXPECT_EQ(button.text, "Awaiting response....");
         for (int guard = 0; guard < 100'000 && button.text == "Awaiting response...." && !Hidden(button); ++guard) {
-            host.Step(1, 0.001f);
+            host_.Step(1, 0.001f);
             std::this_thread::sleep_for(200us);
         }
-        host.StepSeconds(0.2f);
+        host_.StepSeconds(0.2f);
     }
-    UI::VisualElement& Box(const std::string& id) { return *panel.LastFill()->moduleElementDict.at(id).lock(); }
+    UI::VisualElement& Box(const std::string& id) { return *panel_.LastFill()->moduleElementDict.at(id).lock(); }
     // Hidden by itself (the panel's own section is collapsed in these tests).
     static bool Hidden(const UI::VisualElement& element) { return element.style.display == UI::DisplayStyle::None; }
     static std::vector<std::string> Texts(UI::VisualElement& box) {
@@ -634,18 +634,18 @@ protected:
         return texts;
     }
 
-    ::Engine::Testing::TestHost host;
-    ::Engine::Testing::LogCapture log;
-    ::Engine::Testing::TempFolder resources{"module-versions"};
-    ::Engine::Testing::LocalHttpServer server;
-    std::mutex mutex;
-    std::string received, contentType;
-    int status = 200;
-    std::string answer = "{}";
-    std::shared_ptr<TesterGUIService> overlay = std::make_shared<TesterGUIService>();
-    Foldouts::ModuleInfoFoldout panel;
-    std::shared_ptr<FoldoutFactory> section;
-    UI::ButtonElement* checkButton = nullptr;
+    ::Engine::Testing::TestHost host_;
+    ::Engine::Testing::LogCapture log_;
+    ::Engine::Testing::TempFolder resources_{"module-versions"};
+    ::Engine::Testing::LocalHttpServer server_;
+    std::mutex mutex_;
+    std::string received_, contentType_;
+    int status_ = 200;
+    std::string answer_ = "{}";
+    std::shared_ptr<TesterGUIService> overlay_ = std::make_shared<TesterGUIService>();
+    Foldouts::ModuleInfoFoldout panel_;
+    std::shared_ptr<FoldoutFactory> section_;
+    UI::ButtonElement* checkButton_ = nullptr;
 };
 
 TEST_F(ModuleVersionsTest, BoxesAndClipboardNameIdVersionAndAnyStreamButPublic) {
@@ -655,11 +655,11 @@ TEST_F(ModuleVersionsTest, BoxesAndClipboardNameIdVersionAndAnyStreamButPublic) 
     Find<UI::ButtonElement>(content, "Copy versions to clipboard")->clicked.Raise();
     EXPECT_EQ(::Engine::Clipboard::GetText(),
               "Core Module Versions:\nAlpha : 1.2.0\nBeta : 2.0.1.7 / beta\nGamma : 3.0\n");
-    EXPECT_TRUE(log.Contains("Module versions Copied to clipboard:"));
+    EXPECT_TRUE(log_.Contains("Module versions Copied to clipboard:"));
 }
 
 TEST_F(ModuleVersionsTest, AReportMarksEachListedModuleAndHidesTheButton) {
-    answer = R"({"entries": [
+    answer_ = R"({"entries": [
         {"moduleId": "a", "currentVersion": "1.2.0", "status": 0},
         {"moduleId": "zz", "status": 3, "statusDetails": "not ours"},
         {"moduleId": "b", "status": 2, "newerPublicVersionsCount": 3,
@@ -669,9 +669,9 @@ TEST_F(ModuleVersionsTest, AReportMarksEachListedModuleAndHidesTheButton) {
     auto& content = Fill();
     Check(content);
     {
-        std::lock_guard lock(mutex);
-        EXPECT_EQ(received, VersionChecker::RequestBody(CoreModuleInfo::ModulesSorted()));
-        EXPECT_TRUE(contentType.starts_with("application/json")) << contentType;
+        std::lock_guard lock(mutex_);
+        EXPECT_EQ(received_, VersionChecker::RequestBody(CoreModuleInfo::ModulesSorted()));
+        EXPECT_TRUE(contentType_.starts_with("application/json")) << contentType_;
     }
     EXPECT_TRUE(Hidden(CheckButton(content)));
 
@@ -686,27 +686,27 @@ TEST_F(ModuleVersionsTest, AReportMarksEachListedModuleAndHidesTheButton) {
               std::optional<::Engine::Color>(::Engine::Color(1, 1, 0, 1)));
     EXPECT_EQ(Texts(Box("c")), (std::vector<std::string>{"Gamma", "broken", "Module is 3 versions behind"}));
     EXPECT_EQ(Box("c").style.opacity, 1.0f);
-    for (const auto& box : panel.LastFill()->moduleElementDict)
+    for (const auto& box : panel_.LastFill()->moduleElementDict)
         for (auto* label : box.second.lock()->FindAll<UI::Label>()) EXPECT_NE(label->text, "not ours");
 }
 
 TEST_F(ModuleVersionsTest, AnErrorStatusOrARefusedConnectionLeavesTheButtonToTryAgain) {
-    status = 404;
-    answer = "no such route";
+    status_ = 404;
+    answer_ = "no such route";
     auto& content = Fill();
     Check(content);
     EXPECT_EQ(CheckButton(content).text, "No response");
-    EXPECT_TRUE(log.Contains("Installer api returned a response with status : NotFound"));
-    EXPECT_TRUE(log.Contains("no such route"));
-    EXPECT_TRUE(log.Contains("No response from installer backend."));
+    EXPECT_TRUE(log_.Contains("Installer api returned a response with status : NotFound"));
+    EXPECT_TRUE(log_.Contains("no such route"));
+    EXPECT_TRUE(log_.Contains("No response from installer backend."));
 
-    status = 200;
-    answer = "{\"entries\": [";
+    status_ = 200;
+    answer_ = "{\"entries\": [";
     Check(content);
     EXPECT_EQ(CheckButton(content).text, "No response");
-    EXPECT_TRUE(log.Contains("[ModuleVersionChecker] Exception while deserializing response :"));
+    EXPECT_TRUE(log_.Contains("[ModuleVersionChecker] Exception while deserializing response :"));
 
-    server.Stop();
+    server_.Stop();
     Check(content);
     EXPECT_EQ(CheckButton(content).text, "Exception while getting response.");
     EXPECT_FALSE(Hidden(CheckButton(content)));

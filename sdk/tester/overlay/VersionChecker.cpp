@@ -62,7 +62,7 @@ std::string VersionChecker::RequestBody(const std::vector<CoreModuleData>& modul
 ::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> VersionChecker::CheckModules(
     std::vector<CoreModuleData> modules) const {
     Log::Info("Checking modules...");
-    return Check(baseAddress + APIRoute, RequestBody(modules));
+    return Check(baseAddress_ + APIRoute, RequestBody(modules));
 }
 
 ::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> VersionChecker::Check(std::string url,

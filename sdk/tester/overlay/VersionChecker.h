@@ -37,7 +37,7 @@ public:
     static constexpr const char* APIRoute = "/api/v2/modules/version-report";
 
     // baseAddress: the report service's address (HTTPS), without the route.
-    explicit VersionChecker(std::string baseAddress) : baseAddress(std::move(baseAddress)) {}
+    explicit VersionChecker(std::string baseAddress) : baseAddress_(std::move(baseAddress)) {}
 
     // The report's entries; null for an unexpected status or an unreadable answer (both logged). A
     // request that got no answer at all fails the task.
@@ -51,7 +51,7 @@ private:
     static ::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> Check(std::string url,
                                                                                               std::string body);
 
-    std::string baseAddress;
+    std::string baseAddress_;
 };
 
 // Registers the report's records for the JSON reader.
