@@ -1,7 +1,9 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace Engine {
 
@@ -82,5 +84,18 @@ public:
     NullReferenceException() : std::runtime_error("Object reference not set to an instance of an object.") {}
     explicit NullReferenceException(const std::string& message) : std::runtime_error(message) {}
 };
+
+// The text of a caught failure for a log line: a standard exception's message, `fallback` for anything
+// else or for no failure at all.
+inline std::string MessageOf(const std::exception_ptr& failure, std::string_view fallback = "unknown error") {
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            return e.what();
+        } catch (...) {}
+    }
+    return std::string(fallback);
+}
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 
 #include "platform/core/Transform.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/CanvasChains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +34,7 @@ Canvas* Canvas::Of(const Transform& transform) {
     return nullptr;
 }
 
-bool Canvas::IsDrawn(const Transform& transform) {
-    bool any = false;
-    for (const Transform* t = &transform; t; t = t->parent())
-        if (auto* c = t->GetComponent<Canvas>()) {
-            if (!c->isActiveAndEnabled()) return false;
-            any = true;
-        }
-    return any;
-}
+bool Canvas::IsDrawn(const Transform& transform) { return CanvasChains().UnderDrawingCanvases(transform); }
 
 int Canvas::SortingOrderOf(const Transform& transform) {
     Canvas* canvas = Of(transform);

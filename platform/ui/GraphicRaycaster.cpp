@@ -1,6 +1,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasChains.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollPanel.h"
@@ -10,9 +11,10 @@ namespace Engine::UI {
 std::vector<GraphicRaycaster::Hit> GraphicRaycaster::RaycastAll(const Vector2& screenPosition) {
     std::vector<Hit> hits;
     auto graphics = Graphic::InDrawOrder();
+    CanvasChains chains;
     for (int i = static_cast<int>(graphics.size()) - 1; i >= 0; --i) {
         Graphic* g = graphics[static_cast<std::size_t>(i)];
-        if (!g->raycastTarget || !g->IsDrawn()) continue;
+        if (!g->raycastTarget || !chains.IsDrawn(*g)) continue;
         RectTransform* rt = g->rectTransform();
         if (!rt) continue;
         const Rect full = rt->screenRect();

@@ -3,13 +3,10 @@
 #include "platform/core/Debug.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Transform.h"
 #include "platform/minimap/MinimapRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -199,39 +196,10 @@ void UiRenderer::Flush() {
     pendingIndices_.clear();
 }
 
-const UiRenderer::Ancestry& UiRenderer::AncestryOf(const Transform* transform) {
-    static const Ancestry kNone;
-    if (!transform) return kNone;
-    if (auto it = ancestry_.find(transform); it != ancestry_.end()) return it->second;
-    Ancestry a = AncestryOf(transform->parent());
-    if (auto* canvas = transform->GetComponent<UI::Canvas>()) {
-        a.canvas = true;
-        a.blocked = a.blocked || !canvas->isActiveAndEnabled();
-    }
-    if (transform->GetComponent<UI::CanvasGroup>()) a.groups = transform;
-    return ancestry_.emplace(transform, a).first->second;
-}
-
-bool UiRenderer::IsDrawn(const UI::Graphic& graphic) {
-    if (!graphic.isActiveAndEnabled()) return false;
-    const Ancestry& a = AncestryOf(&graphic.transform());
-    return a.canvas && !a.blocked;
-}
-
-float UiRenderer::GroupAlpha(const Transform& transform) {
-    float alpha = 1.0f;
-    for (const Transform* t = AncestryOf(&transform).groups; t; t = AncestryOf(t->parent()).groups) {
-        t->sceneObject().GetComponents(groupsScratch_);
-        for (auto* g : groupsScratch_)
-            if (g->enabled()) alpha *= g->alpha();
-    }
-    return alpha;
-}
-
 void UiRenderer::RenderCanvases(int width, int height) {
     // Canvases and groups are the same for a whole frame: each parent chain is walked once, not once per
     // graphic below it. Enabled flags and alphas are read as they are now.
-    ancestry_.clear();
+    chains_.Clear();
     auto graphics = UI::Graphic::InDrawOrder();
     drawCalls_ = 0;  // a frame's count starts with its canvases
     const auto& mapViews = textures_.mapViews();
@@ -247,7 +215,7 @@ void UiRenderer::RenderCanvases(int width, int height) {
     Begin(width, height, false);
     for (UI::Graphic* g : graphics) {
         drawPendingMap();
-        if (!IsDrawn(*g)) continue;
+        if (!chains_.IsDrawn(*g)) continue;
         UI::RectTransform* rt = g->rectTransform();
         if (!rt) continue;
         const Rect r = rt->screenRect();
@@ -255,12 +223,12 @@ void UiRenderer::RenderCanvases(int width, int height) {
             for (const auto& view : mapViews)
                 if (Minimap::MinimapRenderer* map = view.get(); map && &map->sceneObject() == &g->sceneObject() &&
                                                                 map->isActiveAndEnabled() && map->mapCamera &&
-                                                                GroupAlpha(*rt) > 0.0f) {
+                                                                chains_.GroupAlpha(*rt) > 0.0f) {
                     // Placed each frame, so the picture and what a tap on it finds follow the window's size.
                     map->SetViewRect(r);
                     pendingMap = map;
                 }
-        const float alpha = g->color.a * GroupAlpha(*rt);
+        const float alpha = g->color.a * chains_.GroupAlpha(*rt);
         if (alpha <= 0.0f || r.width == 0.0f || r.height == 0.0f) continue;
         const std::optional<Rect> panelClip = UI::ScrollPanel::ClipOf(*rt);
         if (auto* text = dynamic_cast<UI::Text*>(g)) {

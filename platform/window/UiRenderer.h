@@ -2,26 +2,17 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Rect.h"
+#include "platform/ui/CanvasChains.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
-
-namespace Engine {
-class Transform;
-}  // namespace Engine
 
 namespace Engine::Render {
 class Texture2D;
 struct Sprite;
 }  // namespace Engine::Render
-
-namespace Engine::UI {
-class CanvasGroup;
-class Graphic;
-}  // namespace Engine::UI
 
 namespace Engine::Window {
 
@@ -73,16 +64,6 @@ private:
     void Quad(const Rect& screen, const Rect& uv, const Color& color, unsigned texture);
     void Flush();
     void Upload(unsigned target, std::size_t& capacity, const void* data, std::size_t bytes);
-    // What a transform's parents decide for a graphic on it, found once per frame for each transform.
-    struct Ancestry {
-        bool canvas = false;                // under a canvas (or on one)
-        bool blocked = false;               // a canvas on the way up is inactive or disabled
-        const Transform* groups = nullptr;  // the nearest transform from here up with canvas groups
-    };
-    const Ancestry& AncestryOf(const Transform* transform);
-    bool IsDrawn(const UI::Graphic& graphic);
-    // As CanvasGroup::AlphaAt, multiplied in the same order.
-    float GroupAlpha(const Transform& transform);
 
     SceneRenderer& textures_;
     std::unique_ptr<UiText> text_;
@@ -96,8 +77,7 @@ private:
     std::vector<std::uint32_t> pendingIndices_;
     unsigned pendingTexture_ = 0;
     int drawCalls_ = 0;
-    std::unordered_map<const Transform*, Ancestry> ancestry_;
-    std::vector<UI::CanvasGroup*> groupsScratch_;
+    UI::CanvasChains chains_;  // cleared at each frame's canvases
 };
 
 }  // namespace Engine::Window

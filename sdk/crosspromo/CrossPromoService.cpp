@@ -32,16 +32,6 @@ void CheckAdUnit(AdUnit adUnit) {
     if (value < 0 || value > 5) throw ::Engine::ArgumentOutOfRangeException("adUnit", "The value is not an ad unit.");
 }
 
-std::string ErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // Every concrete registered class that implements I, made through its parameterless factory.
 template <class I>
 std::vector<std::shared_ptr<I>> CreateImplementations() {
@@ -355,7 +345,7 @@ bool CrossPromoService::CanShowAd(const AdData& adData) {
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) Log::WarningFormat("[CP] Click aborted with error: {0}", ErrorText(error));
+        if (error) Log::WarningFormat("[CP] Click aborted with error: {0}", ::Engine::MessageOf(error));
     }
     co_return false;
 }
@@ -373,7 +363,7 @@ bool CrossPromoService::CanShowAd(const AdData& adData) {
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) Log::WarningFormat("[CP] Click aborted with error: {0}", ErrorText(error));
+        if (error) Log::WarningFormat("[CP] Click aborted with error: {0}", ::Engine::MessageOf(error));
     }
     co_return false;
 }
@@ -413,7 +403,7 @@ void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) Log::WarningFormat("[cp] Error when processing impression: {0}.", ErrorText(error));
+    if (error) Log::WarningFormat("[cp] Error when processing impression: {0}.", ::Engine::MessageOf(error));
 }
 
 ::Engine::Task<> CrossPromoService::ImpressEndpointsThroughTargets(
@@ -426,7 +416,7 @@ void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) Log::WarningFormat("[CP] Error when processing impression: {0}.", ErrorText(error));
+    if (error) Log::WarningFormat("[CP] Error when processing impression: {0}.", ::Engine::MessageOf(error));
 }
 
 // ---- advertising id and selector data ----

@@ -4,6 +4,7 @@
 #include "platform/core/SystemInfo.h"
 #include "platform/core/Waits.h"
 #include "platform/render/Screen.h"
+#include "platform/runtime/Exceptions.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoWaterfallSourceUtils.h"
 #include "sdk/crosspromo/NetworkHandler.h"
@@ -32,16 +33,6 @@ const std::string Prefix = CrossPromoWaterfallSource::LogPrefix;
 std::map<std::string, std::optional<std::string>>& CachedWaterfallsResponsesDict() {
     static std::map<std::string, std::optional<std::string>> texts;
     return texts;
-}
-
-std::string Describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 std::shared_ptr<CrossPromoWaterfallSourceConfigNode> ReadConfigNode() {
@@ -239,7 +230,7 @@ void CrossPromoWaterfallSource::FetchIdAndQuery() { AwaitIdAndQuery(shared_from_
         failure = std::current_exception();
     }
     if (failure) {
-        Log::ErrorFormat("{0} Error fetching Advertising Identifier. {1}.", Prefix, Describe(failure));
+        Log::ErrorFormat("{0} Error fetching Advertising Identifier. {1}.", Prefix, ::Engine::MessageOf(failure));
         co_return;
     }
     self->advertisingId = *id;
@@ -364,7 +355,8 @@ std::optional<CrossPromoWaterfallQuery> CrossPromoWaterfallSource::GetQuery(cons
         failure = std::current_exception();
     }
     if (failure)
-        Log::ErrorFormat("{0} Exception occured while querying for ads. Exception: {1}.", Prefix, Describe(failure));
+        Log::ErrorFormat("{0} Exception occured while querying for ads. Exception: {1}.", Prefix,
+                         ::Engine::MessageOf(failure));
 }
 
 // ---- answers ----

@@ -23,16 +23,6 @@ namespace {
 
 using ::Engine::Render::VideoClipPlayer;
 
-std::string TextOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 }  // namespace
 
 EmbeddedSquare::EmbeddedSquare(std::string assetUrl, bool isVideo, std::shared_ptr<IAdInfo> adInfo)
@@ -180,7 +170,7 @@ void EmbeddedSquare::DelayedNext(float delayInSeconds) {
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) Exceptions::Throw(std::runtime_error(TextOf(error)));
+    if (error) Exceptions::Throw(std::runtime_error(::Engine::MessageOf(error)));
 }
 
 // ---- clicks ----
@@ -226,7 +216,7 @@ void EmbeddedSquare::Click() {
     }
     // Cleared whatever the outcome: a click that failed must not hold off every later tap.
     self->currentClickTask.reset();
-    if (error) Log::WarningFormat("[CP] Waiting for click task failed: {0}.", TextOf(error));
+    if (error) Log::WarningFormat("[CP] Waiting for click task failed: {0}.", ::Engine::MessageOf(error));
 }
 
 // ---- hiding ----

@@ -2,6 +2,7 @@
 
 #include "platform/render/Screen.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/runtime/Exceptions.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/CrossPromoWaterfallSourceConfigNode.h"
 #include "sdk/crosspromo/CrossPromoWaterfallSourceUtils.h"
@@ -23,16 +24,6 @@ namespace {
 std::string& CachedWaterfallsResponse() {
     static std::string text;
     return text;
-}
-
-std::string Describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 std::shared_ptr<std::vector<std::string>> UrisOf(const std::vector<std::shared_ptr<CrossPromoAnalyticsItem>>& items) {
@@ -125,7 +116,7 @@ void MoreGamesWaterfallSource::QueryForMoreGames(const std::string& appId, const
     }
     if (failure)
         Log::ErrorFormat("{0} Exception occured while querying for ads (More Games). Exception: {1}.",
-                         std::string(LogPreamble), Describe(failure));
+                         std::string(LogPreamble), ::Engine::MessageOf(failure));
 }
 
 // Throws when a game is listed twice across answers, so the controller keeps the data it has.

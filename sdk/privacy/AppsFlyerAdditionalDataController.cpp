@@ -3,6 +3,7 @@
 #include "platform/core/TaskCombinators.h"
 #include "platform/core/Waits.h"
 #include "platform/runtime/TypeRegistry.h"
+#include "platform/runtime/Exceptions.h"
 #include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/PrivacyConfig.h"
 #include "sdk/foundation/core/ReflectionUtility.h"
@@ -135,7 +136,7 @@ void AppsFlyerAdditionalDataController::GetAdditionalData(Callback callback) {
             "Failed to fetch additional data from attribution data source: {0}. Calling callback with whatever data "
             "was "
             "successfully fetched",
-            Privacy::ExceptionMessage(std::current_exception()));
+            ::Engine::MessageOf(std::current_exception()));
     }
     RunCallback(request);
 }

@@ -1,6 +1,7 @@
 #include "sdk/privacy/AppsFlyerSdkLifecycleController.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/runtime/Exceptions.h"
 #include "sdk/foundation/core/Core.h"
 #include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/PrivacyConfig.h"
@@ -175,7 +176,7 @@ bool AppsFlyerSdkLifecycleController::InitializeSdk(std::optional<std::string> c
         }
         if (onSdkInitialized) onSdkInitialized();
     } catch (...) {
-        const std::string message = Privacy::ExceptionMessage(std::current_exception());
+        const std::string message = ::Engine::MessageOf(std::current_exception());
         // A later InitializeSdk may try again.
         if (const auto self = weak.lock()) self->appsFlyerInitialized = false;
         Log::ErrorFormat("{0} :: {1} :: Failed to initialize AppsFlyer SDK. error={2}", ClassName, "InitializeSdk",
@@ -302,7 +303,7 @@ void AppsFlyerSdkLifecycleController::OnConsentChanged(ConsentType consentType) 
             }
         }
     } catch (...) {
-        const std::string message = Privacy::ExceptionMessage(std::current_exception());
+        const std::string message = ::Engine::MessageOf(std::current_exception());
         if (!process.appsFlyerStarted) {
             const bool wasInProgress = process.appsFlyerStartInProgress;
             process.appsFlyerStartInProgress = false;
@@ -341,7 +342,7 @@ void AppsFlyerSdkLifecycleController::ContinueAfterAppsFlyerNativeStartFinished(
         co_await ResolveUniqueDeviceIdAndNotifyAsync(weak, gen);
     } catch (...) {
         Log::ErrorFormat("{0} :: {1} :: Failed to complete AppsFlyer attribution provider start. error={2}", ClassName,
-                         "CompleteAttributionProviderStart", Privacy::ExceptionMessage(std::current_exception()));
+                         "CompleteAttributionProviderStart", ::Engine::MessageOf(std::current_exception()));
     }
     if (const auto self = weak.lock(); !self || self->startupGeneration == gen)
         Process().attributionProviderStartInProgress = false;
@@ -385,7 +386,7 @@ void AppsFlyerSdkLifecycleController::SetupUninstall() {
         co_await AppsFlyer::updateServerUninstallToken(token);
     } catch (...) {
         Log::ErrorFormat("{0} :: {1} :: Failed to update AppsFlyer uninstall token. error={2}", ClassName,
-                         "SetUninstallToken", Privacy::ExceptionMessage(std::current_exception()));
+                         "SetUninstallToken", ::Engine::MessageOf(std::current_exception()));
     }
 }
 

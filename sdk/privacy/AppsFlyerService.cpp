@@ -1,5 +1,6 @@
 #include "sdk/privacy/AppsFlyerService.h"
 
+#include "platform/runtime/Exceptions.h"
 #include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/PrivacyConfig.h"
 
@@ -119,7 +120,7 @@ void AppsFlyerService::SendEventWith(const std::string& eventName, std::optional
         co_await PluginAppsFlyer::logEvent(eventName, std::move(parameters), false);
     } catch (...) {
         Log::ErrorFormat("{0} :: {1} :: Failed to send AppsFlyer event. eventName={2} error={3}", ClassName,
-                         "SendEventAsync", eventName, Privacy::ExceptionMessage(std::current_exception()));
+                         "SendEventAsync", eventName, ::Engine::MessageOf(std::current_exception()));
     }
 }
 
@@ -143,7 +144,7 @@ void AppsFlyerService::LogAdRevenue(const std::string& monetizationNetwork, AdRe
         co_await PluginAppsFlyer::logAdRevenue(std::move(data), std::move(parameters));
     } catch (...) {
         Log::ErrorFormat("{0} :: {1} :: Failed to log AppsFlyer ad revenue. error={2}", ClassName, "LogAdRevenueAsync",
-                         Privacy::ExceptionMessage(std::current_exception()));
+                         ::Engine::MessageOf(std::current_exception()));
     }
 }
 
@@ -162,7 +163,7 @@ void AppsFlyerService::SetAdditionalData(const AttributionParameters& additional
         co_await PluginAppsFlyer::setAdditionalData(std::move(additionalData));
     } catch (...) {
         Log::ErrorFormat("{0} :: {1} :: Failed to set AppsFlyer additional data. error={2}", ClassName,
-                         "SetAdditionalDataAsync", Privacy::ExceptionMessage(std::current_exception()));
+                         "SetAdditionalDataAsync", ::Engine::MessageOf(std::current_exception()));
     }
 }
 
@@ -177,7 +178,7 @@ void AppsFlyerService::SetUserInviteAttribution() {
         co_await PluginAppsFlyer::setAppInviteOneLink(std::move(oneLinkId));
     } catch (...) {
         Log::ErrorFormat("{0} :: {1} :: Failed to set AppsFlyer app invite OneLink. error={2}", ClassName,
-                         "SetAppInviteOneLinkAsync", Privacy::ExceptionMessage(std::current_exception()));
+                         "SetAppInviteOneLinkAsync", ::Engine::MessageOf(std::current_exception()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "sdk/privacy/ConsentService.h"
 
+#include "platform/runtime/Exceptions.h"
 #include "sdk/foundation/config/Config.h"
 #include "sdk/foundation/core/Core.h"
 #include "sdk/foundation/logging/Log.h"
@@ -37,16 +38,6 @@ std::string Describe(const ConsentViewResult& result) {
                 (consent.ServiceIdentifier().empty() ? std::string("none") : consent.ServiceIdentifier()) +
                 " status=" + ToString(consent.Status()) + " contextFlags=" + ToString(consent.ContextFlags());
     return text;
-}
-
-std::string ExceptionMessage(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
 }
 
 }  // namespace
@@ -286,7 +277,7 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
         if (failure) {
             Log::ErrorFormat("{0} {1}::{2} {3} view={4} exception={5}",
                              std::vector<FormatArg>{ServiceName, "AskForConsentAsync", "Show", ViewExceptionError,
-                                                    viewName, ExceptionMessage(failure)});
+                                                    viewName, ::Engine::MessageOf(failure, "unknown exception")});
             self->askForConsentFailed_.Raise(ViewExceptionError);
             errors[info.consentType] = ViewExceptionError;
             continue;

@@ -7,13 +7,4 @@ std::string SimpleTypeName(std::string_view fullName) {
     return std::string(dot == std::string_view::npos ? fullName : fullName.substr(dot + 1));
 }
 
-std::string ExceptionMessage(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {}
-    return "unknown error";
-}
-
 }  // namespace Vantorin::Privacy

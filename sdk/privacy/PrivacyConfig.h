@@ -32,9 +32,6 @@ std::shared_ptr<Base> CreateFirstImplementation(const char* baseName) {
     return made;
 }
 
-// The text of a caught failure, for log lines: what() of a standard exception, else "unknown error".
-std::string ExceptionMessage(const std::exception_ptr& error);
-
 // The part of a registered full name after the namespace ("ConsentService").
 std::string SimpleTypeName(std::string_view fullName);
 

@@ -3,6 +3,7 @@
 #include "platform/core/CancellationToken.h"
 #include "platform/core/Application.h"
 #include "platform/core/FrameHooks.h"
+#include "platform/runtime/Exceptions.h"
 #include "sdk/foundation/logging/Log.h"
 
 #include <chrono>
@@ -32,16 +33,6 @@ const bool drainHooked = [] {
 void NameThread(const std::string& name) {
     const std::string shortName = name.substr(0, 15);  // the system's limit
     pthread_setname_np(pthread_self(), shortName.c_str());
-}
-
-std::string Describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
 }
 
 }  // namespace
@@ -89,7 +80,7 @@ void ThreadUtility::InvokeAwaitingCallbacks() {
             callback();
         } catch (...) {
             Log::ErrorFormat("Exception in a callback handed to the main thread:\n{0}",
-                             Describe(std::current_exception()));
+                             ::Engine::MessageOf(std::current_exception(), "unknown exception"));
         }
     }
 }
