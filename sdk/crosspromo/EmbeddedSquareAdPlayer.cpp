@@ -51,8 +51,7 @@ void EmbeddedSquareAdPlayer::Update() {
 
 void EmbeddedSquareAdPlayer::ShowAd() {
     const auto service = Core::GetService<CrossPromoService>();
-    const auto ad = std::dynamic_pointer_cast<EmbeddedSquare>(
-        placement.empty() ? service->GetAd(AdUnit::EmbeddedSquare) : service->GetAd(AdUnit::EmbeddedSquare, placement));
+    const auto ad = placement.empty() ? service->GetAd<EmbeddedSquare>() : service->GetAd<EmbeddedSquare>(placement);
     if (!ad) {
         currentAd.reset();
         return;
