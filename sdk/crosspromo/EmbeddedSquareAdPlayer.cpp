@@ -41,7 +41,7 @@ void EmbeddedSquareAdPlayer::OnEnable() {
 }
 
 void EmbeddedSquareAdPlayer::Update() {
-    if (isShowingAd) return;
+    if (currentAd) return;
     const auto service = Core::GetService<CrossPromoService>();
     if (!service) return;
     const bool available = placement.empty() ? service->IsAdAvailable(AdUnit::EmbeddedSquare)
@@ -52,12 +52,8 @@ void EmbeddedSquareAdPlayer::Update() {
 void EmbeddedSquareAdPlayer::ShowAd() {
     const auto service = Core::GetService<CrossPromoService>();
     const auto ad = placement.empty() ? service->GetAd<EmbeddedSquare>() : service->GetAd<EmbeddedSquare>(placement);
-    if (!ad) {
-        currentAd.reset();
-        return;
-    }
+    if (!ad) return;
     Log::Info("Show Ad");
-    isShowingAd = true;
     currentAd = ad;
     EmbeddedSquare* square = ad.get();
     shownToken_ = ad->Shown.Add(this, [this] { OnAdShown(); });
@@ -79,8 +75,6 @@ void EmbeddedSquareAdPlayer::OnAdHidden(EmbeddedSquare& ad) {
     Unsubscribe(ad);
     // Kept until this call ends: the square may be in the middle of hiding.
     const auto gone = std::move(currentAd);
-    currentAd.reset();
-    isShowingAd = false;
     if (auto* shownImage = image.get()) shownImage->SetEnabled(false);
 }
 
@@ -101,10 +95,7 @@ void EmbeddedSquareAdPlayer::OnDestroy() { ReleaseAll(); }
 
 void EmbeddedSquareAdPlayer::ReleaseAll() {
     const auto ad = std::move(currentAd);
-    currentAd.reset();
     const auto target = std::move(renderTarget_);
-    renderTarget_.reset();
-    isShowingAd = false;
     auto* shownImage = image.get();
     if (shownImage) shownImage->SetEnabled(false);
     // The picture and the target go even when hiding the square fails; the failure then reaches the caller.

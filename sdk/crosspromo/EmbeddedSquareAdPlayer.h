@@ -33,7 +33,7 @@ public:
 
     void OnPointerClick(::Engine::Input::PointerEventData& data) override;
 
-    bool IsShowingAd() const { return isShowingAd; }
+    bool IsShowingAd() const { return currentAd != nullptr; }
     const std::shared_ptr<EmbeddedSquare>& CurrentAd() const { return currentAd; }
     const std::shared_ptr<::Engine::Render::RenderTarget>& RenderTarget() const { return renderTarget_; }
 
@@ -51,7 +51,6 @@ private:
     void ReleaseAll();
 
     std::shared_ptr<::Engine::Render::RenderTarget> renderTarget_;
-    bool isShowingAd = false;
     std::shared_ptr<EmbeddedSquare> currentAd;
     ::Engine::EventToken shownToken_ = 0;
     ::Engine::EventToken showFailedToken_ = 0;
