@@ -25,6 +25,7 @@
 #include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/ScriptedAssetsService.h"
+#include "sdk/crosspromo/TestCore.h"
 #include "sdk/foundation/assets/AssetsService.h"
 #include "sdk/foundation/core/EngineApplication.h"
 #include "sdk/foundation/config/Config.h"
@@ -58,6 +59,9 @@ using Engine::Render::VideoClipPlayer;
 using Engine::Testing::LogCapture;
 using Vantorin::CrossPromo::Testing::IdleWaterfallSource;
 using Vantorin::CrossPromo::Testing::ScriptedAssetsService;
+using Vantorin::CrossPromo::Testing::StartCore;
+using Vantorin::CrossPromo::Testing::StopCore;
+using Vantorin::CrossPromo::Testing::UseConfig;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -155,26 +159,6 @@ WaterfallEntry Entry(const std::string& id, const std::string& placement = "defa
 
 std::filesystem::path TestDataFolder() {
     return std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata";
-}
-
-// Core emptied and started with `services` on this thread, online, the exception routine throwing.
-void StartCore(Vantorin::Engine::EngineBehaviourHostService& hostService,
-               std::vector<std::shared_ptr<Vantorin::ICoreService>> services) {
-    Vantorin::Core::ResetForTests();
-    Vantorin::Utility::ThreadUtility::SetMainThreadId();
-    NetworkHandler::SetOffline(false);
-    Vantorin::Exceptions::Initialize(nullptr);
-    hostService.Initialize();
-    Vantorin::Core::SetServices(std::move(services));
-}
-
-void StopCore() {
-    Vantorin::Core::ResetForTests();
-    Vantorin::Exceptions::Deinitialize();
-}
-
-void UseConfig(const std::string& json) {
-    Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
 }
 
 // For the life of the scope: scene data can place the toolkit's and the SDK's components, the screen is
