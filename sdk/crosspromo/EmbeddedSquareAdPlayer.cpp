@@ -46,12 +46,11 @@ void EmbeddedSquareAdPlayer::Update() {
     if (!service) return;
     const bool available = placement.empty() ? service->IsAdAvailable(AdUnit::EmbeddedSquare)
                                              : service->IsAdAvailable(AdUnit::EmbeddedSquare, placement);
-    if (available) ShowAd();
+    if (available) ShowAd(*service);
 }
 
-void EmbeddedSquareAdPlayer::ShowAd() {
-    const auto service = Core::GetService<CrossPromoService>();
-    const auto ad = placement.empty() ? service->GetAd<EmbeddedSquare>() : service->GetAd<EmbeddedSquare>(placement);
+void EmbeddedSquareAdPlayer::ShowAd(CrossPromoService& service) {
+    const auto ad = placement.empty() ? service.GetAd<EmbeddedSquare>() : service.GetAd<EmbeddedSquare>(placement);
     if (!ad) return;
     Log::Info("Show Ad");
     currentAd = ad;

@@ -17,6 +17,7 @@ class RawImage;
 
 namespace Vantorin::CrossPromo {
 
+class CrossPromoService;
 class EmbeddedSquare;
 
 // Keeps one embedded square on screen in a UI image: while enabled it owns a square render target, asks
@@ -44,7 +45,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ShowAd();
+    void ShowAd(CrossPromoService& service);
     void OnAdShown();
     void OnAdHidden(EmbeddedSquare& ad);
     void Unsubscribe(EmbeddedSquare& ad);
