@@ -26,7 +26,7 @@ void RenderTarget::Fill(const Color32& color) {
 }
 
 std::shared_ptr<RenderTarget> RenderTarget::AcquireTemporary(const RenderTargetDescription& description) {
-    if (!description.IsValid() || description.width > MaxImageSide || description.height > MaxImageSide) {
+    if (!description.IsValid() || !FitsImageLimits(description.width, description.height)) {
         Debug::LogError("A render target of " + std::to_string(description.width) + " x " +
                         std::to_string(description.height) + " pixels cannot be made.");
         return nullptr;

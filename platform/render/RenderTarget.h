@@ -50,7 +50,7 @@ public:
     // Covers the whole picture with one colour.
     void Fill(const Color32& color);
 
-    // None, with an error line, for a description of no size.
+    // None, with an error line, for a description of no size or beyond the picture limits of a texture.
     static std::shared_ptr<RenderTarget> AcquireTemporary(const RenderTargetDescription& description);
     // Releasing none or an already released target does nothing.
     static void ReleaseTemporary(const std::shared_ptr<RenderTarget>& target);

@@ -592,7 +592,8 @@ TEST(RenderTargetTest, TemporaryTargetsAreSquareRgbaWithoutDepthAndReadAsNothing
     target->Fill(Color32(255, 255, 255, 255));
     EXPECT_EQ(target->GetPixel(0, 0), Color32(0, 0, 0, 0)) << "writes after the release are ignored";
 
-    for (int side : {0, -4, Texture2D::MaxImageSide + 1}) {
+    // The largest side squared is beyond the pixel limit: refused before its pixels are taken.
+    for (int side : {0, -4, Texture2D::MaxImageSide + 1, Texture2D::MaxImageSide}) {
         SCOPED_TRACE(side);
         Testing::LogCapture log;
         EXPECT_FALSE(RenderTarget::AcquireTemporary(RenderTargetDescription::Square(side)));

@@ -15,11 +15,6 @@
 namespace Engine::Render {
 namespace {
 
-bool FitsImageLimits(int width, int height) {
-    return width >= 1 && height >= 1 && width <= Texture2D::MaxImageSide && height <= Texture2D::MaxImageSide &&
-           static_cast<std::int64_t>(width) * height <= Texture2D::MaxImagePixels;
-}
-
 int FullMipCount(int width, int height) { return std::bit_width(static_cast<unsigned>(std::max(width, height))); }
 
 void AppendBytes(void* context, void* data, int size) {
@@ -37,6 +32,11 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, int mipCount, 
       mipCount_(mipCount),
       linear_(linear),
       pixels_(static_cast<std::size_t>(width_) * height_, Color32(255, 255, 255, 255)) {}
+
+bool Texture2D::FitsImageLimits(int width, int height) {
+    return width >= 1 && height >= 1 && width <= MaxImageSide && height <= MaxImageSide &&
+           static_cast<std::int64_t>(width) * height <= MaxImagePixels;
+}
 
 int Texture2D::mipCount() const {
     const int full = FullMipCount(width_, height_);

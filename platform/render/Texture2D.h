@@ -37,6 +37,8 @@ public:
     // their size is checked from the header before pixels are allocated.
     static constexpr int MaxImageSide = 8192;
     static constexpr std::int64_t MaxImagePixels = 16'777'216;
+    // At least one pixel and within both limits above.
+    static bool FitsImageLimits(int width, int height);
 
     // A new texture is filled with opaque white.
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, int mipCount = kAllMips,

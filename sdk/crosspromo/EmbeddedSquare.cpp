@@ -133,8 +133,7 @@ void EmbeddedSquare::Next() {
     const auto service = Core::GetService<CrossPromoService>();
     const std::string placement =
         currentlyDisplayedAdInfo ? currentlyDisplayedAdInfo->PlacementIdentifier() : std::string();
-    const auto next = std::dynamic_pointer_cast<EmbeddedSquare>(
-        service ? service->GetAd(AdUnit::EmbeddedSquare, placement) : nullptr);
+    const auto next = service ? service->GetAd<EmbeddedSquare>(placement) : nullptr;
     if (!next) {
         OnNoAdAvailable();
         return;

@@ -41,24 +41,18 @@ void EmbeddedSquareAdPlayer::OnEnable() {
 }
 
 void EmbeddedSquareAdPlayer::Update() {
-    if (isShowingAd) return;
+    if (currentAd) return;
     const auto service = Core::GetService<CrossPromoService>();
     if (!service) return;
     const bool available = placement.empty() ? service->IsAdAvailable(AdUnit::EmbeddedSquare)
                                              : service->IsAdAvailable(AdUnit::EmbeddedSquare, placement);
-    if (available) ShowAd();
+    if (available) ShowAd(*service);
 }
 
-void EmbeddedSquareAdPlayer::ShowAd() {
-    const auto service = Core::GetService<CrossPromoService>();
-    const auto ad = std::dynamic_pointer_cast<EmbeddedSquare>(
-        placement.empty() ? service->GetAd(AdUnit::EmbeddedSquare) : service->GetAd(AdUnit::EmbeddedSquare, placement));
-    if (!ad) {
-        currentAd.reset();
-        return;
-    }
+void EmbeddedSquareAdPlayer::ShowAd(CrossPromoService& service) {
+    const auto ad = placement.empty() ? service.GetAd<EmbeddedSquare>() : service.GetAd<EmbeddedSquare>(placement);
+    if (!ad) return;
     Log::Info("Show Ad");
-    isShowingAd = true;
     currentAd = ad;
     EmbeddedSquare* square = ad.get();
     shownToken_ = ad->Shown.Add(this, [this] { OnAdShown(); });
@@ -80,8 +74,6 @@ void EmbeddedSquareAdPlayer::OnAdHidden(EmbeddedSquare& ad) {
     Unsubscribe(ad);
     // Kept until this call ends: the square may be in the middle of hiding.
     const auto gone = std::move(currentAd);
-    currentAd.reset();
-    isShowingAd = false;
     if (auto* shownImage = image.get()) shownImage->SetEnabled(false);
 }
 
@@ -102,10 +94,7 @@ void EmbeddedSquareAdPlayer::OnDestroy() { ReleaseAll(); }
 
 void EmbeddedSquareAdPlayer::ReleaseAll() {
     const auto ad = std::move(currentAd);
-    currentAd.reset();
     const auto target = std::move(renderTarget_);
-    renderTarget_.reset();
-    isShowingAd = false;
     auto* shownImage = image.get();
     if (shownImage) shownImage->SetEnabled(false);
     // The picture and the target go even when hiding the square fails; the failure then reaches the caller.

@@ -17,6 +17,7 @@ class RawImage;
 
 namespace Vantorin::CrossPromo {
 
+class CrossPromoService;
 class EmbeddedSquare;
 
 // Keeps one embedded square on screen in a UI image: while enabled it owns a square render target, asks
@@ -33,7 +34,7 @@ public:
 
     void OnPointerClick(::Engine::Input::PointerEventData& data) override;
 
-    bool IsShowingAd() const { return isShowingAd; }
+    bool IsShowingAd() const { return currentAd != nullptr; }
     const std::shared_ptr<EmbeddedSquare>& CurrentAd() const { return currentAd; }
     const std::shared_ptr<::Engine::Render::RenderTarget>& RenderTarget() const { return renderTarget_; }
 
@@ -44,14 +45,13 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ShowAd();
+    void ShowAd(CrossPromoService& service);
     void OnAdShown();
     void OnAdHidden(EmbeddedSquare& ad);
     void Unsubscribe(EmbeddedSquare& ad);
     void ReleaseAll();
 
     std::shared_ptr<::Engine::Render::RenderTarget> renderTarget_;
-    bool isShowingAd = false;
     std::shared_ptr<EmbeddedSquare> currentAd;
     ::Engine::EventToken shownToken_ = 0;
     ::Engine::EventToken showFailedToken_ = 0;

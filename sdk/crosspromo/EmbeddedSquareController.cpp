@@ -16,9 +16,7 @@ std::shared_ptr<IAd> EmbeddedSquareController::GetAdForPlacement(const std::stri
     if (!entry) return nullptr;
     Log::InfoFormat("[CP] Created embedded square ad with content at index {0} out of {1}.", entry->ContentIndex + 1,
                     static_cast<std::int32_t>(entry->contents.size()));
-    const auto content = entry->CurrentContent();
-    const auto video = content ? content->VideoAsset() : nullptr;
-    return std::make_shared<EmbeddedSquare>(video ? video->LocalUri : std::string(), true,
+    return std::make_shared<EmbeddedSquare>(entry->localContentAssetUrl().value_or(std::string()), true,
                                             DisplayedAdInfo::FromAdData(entry, placement).AsAdInfo());
 }
 

@@ -25,6 +25,7 @@
 #include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/ScriptedAssetsService.h"
+#include "sdk/crosspromo/TestCore.h"
 #include "sdk/foundation/assets/AssetsService.h"
 #include "sdk/foundation/core/EngineApplication.h"
 #include "sdk/foundation/config/Config.h"
@@ -58,6 +59,9 @@ using Engine::Render::VideoClipPlayer;
 using Engine::Testing::LogCapture;
 using Vantorin::CrossPromo::Testing::IdleWaterfallSource;
 using Vantorin::CrossPromo::Testing::ScriptedAssetsService;
+using Vantorin::CrossPromo::Testing::StartCore;
+using Vantorin::CrossPromo::Testing::StopCore;
+using Vantorin::CrossPromo::Testing::UseConfig;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -151,6 +155,33 @@ WaterfallEntry Entry(const std::string& id, const std::string& placement = "defa
     return entry;
 }
 
+// ---- set-up shared by the fixtures ----
+
+std::filesystem::path TestDataFolder() {
+    return std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata";
+}
+
+// For the life of the scope: scene data can place the toolkit's and the SDK's components, the screen is
+// 1280 x 720 and resources come from the test data.
+class SceneDataScope {
+public:
+    SceneDataScope() {
+        Engine::UI::RegisterSceneTypes();
+        RegisterCrossPromoSceneTypes();
+        Engine::Render::Screen::SetResolution(1280, 720);
+        Engine::Storage::Resources::SetRoot(TestDataFolder());
+    }
+    ~SceneDataScope() {
+        Engine::Storage::Resources::SetRoot(previousRoot_);
+        Engine::Render::Screen::Reset();
+    }
+    SceneDataScope(const SceneDataScope&) = delete;
+    SceneDataScope& operator=(const SceneDataScope&) = delete;
+
+private:
+    std::filesystem::path previousRoot_ = Engine::Storage::Resources::Root();
+};
+
 // ---- fixture ----
 
 // The service with a pending click target, a recording impression target and an installed-app filter,
@@ -161,12 +192,7 @@ protected:
     EmbeddedSquareRun() {
         RegisterCrossPromoTypes();
         IdleWaterfallSource::RegisterType();
-        Vantorin::Core::ResetForTests();
-        Vantorin::Utility::ThreadUtility::SetMainThreadId();
-        NetworkHandler::SetOffline(false);
-        Vantorin::Exceptions::Initialize(nullptr);
-        hostService_->Initialize();
-        Vantorin::Core::SetServices({hostService_, assets_, service_});
+        StartCore(*hostService_, {hostService_, assets_, service_});
         Configure(EmbeddedSquareBehaviourOnClick::DoNothing, 0.0f);
         service_->Initialize();
         service_->AdFilter = filter_;
@@ -175,8 +201,7 @@ protected:
         service_->clickTarget->FinishAll(false);
         service_->Deinitialize();
         hostService_->Deinitialize();
-        Vantorin::Core::ResetForTests();
-        Vantorin::Exceptions::Deinitialize();
+        StopCore();
         VideoClipPlayer::ClearClipLengths();
     }
 
@@ -186,8 +211,7 @@ protected:
             "embeddedSquareConfiguration": {"adsDownloadedInAdvance": 0, "defaultPlacementIdentifier": "default", "behaviourOnClick": )" +
             std::to_string(static_cast<int>(behaviourOnClick)) + R"(, "nextVideoDelay": )" +
             std::to_string(nextVideoDelay) + "}}}";
-        Vantorin::Core::SetConfig(
-            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        UseConfig(json);
     }
     std::shared_ptr<EmbeddedSquareController> Controller() {
         return std::dynamic_pointer_cast<EmbeddedSquareController>(
@@ -562,16 +586,6 @@ TEST_F(EmbeddedSquareRun, AShowFromAWorkerThreadStartsTheSquareOnTheMainThread) 
 // in the middle of a 1280 x 720 screen.
 class EmbeddedSquarePlayerRun : public EmbeddedSquareRun {
 protected:
-    EmbeddedSquarePlayerRun() {
-        Engine::UI::RegisterSceneTypes();
-        RegisterCrossPromoSceneTypes();
-        Engine::Render::Screen::SetResolution(1280, 720);
-        Engine::Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata");
-    }
-    ~EmbeddedSquarePlayerRun() override {
-        Engine::Storage::Resources::SetRoot(previousRoot_);
-        Engine::Render::Screen::Reset();
-    }
     EmbeddedSquareAdPlayer* LoadPlayer() {
         LogCapture log;
         const auto result = Engine::SceneLoader::Load("scenes/EmbeddedSquarePlayer", host_.scene());
@@ -586,7 +600,7 @@ protected:
         host_.Step();
     }
 
-    std::filesystem::path previousRoot_ = Engine::Storage::Resources::Root();
+    SceneDataScope sceneData_;
 };
 
 TEST_F(EmbeddedSquarePlayerRun, ThePlayerKeepsOneSquareOnScreenPassesTapsOnAndFetchesAgainAfterItHid) {
@@ -715,12 +729,7 @@ TEST_F(EmbeddedSquarePlayerRun, APlayerWithoutItsImageOrWithoutPixelsDisablesIts
 
 // ---- against a local queue service ----
 
-std::string TestData(const std::string& name) {
-    std::ifstream in(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata" / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -747,25 +756,16 @@ protected:
         {
             // The fixture's addresses point at this server, known once it listens.
             std::lock_guard lock(hitsMutex_);
-            queueAnswer_ = TestData("queue-embedded-square.json");
+            queueAnswer_ = ReadFile(TestDataFolder() / "queue-embedded-square.json");
             const std::string marker = "{SERVER}/";
             for (auto at = queueAnswer_.find(marker); at != std::string::npos; at = queueAnswer_.find(marker))
                 queueAnswer_.replace(at, marker.size(), server_.Url("/"));
         }
         RegisterCrossPromoTypes();
-        Engine::UI::RegisterSceneTypes();
-        RegisterCrossPromoSceneTypes();
-        Engine::Render::Screen::SetResolution(1280, 720);
-        Engine::Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata");
         // The SDK's file paths follow this test's persistent folder.
         Vantorin::Engine::Application::CacheRuntimeValues();
-        Vantorin::Core::ResetForTests();
         WaterfallSource::CrossPromoWaterfallSource::ForgetCachedResponsesForTests();
-        Vantorin::Utility::ThreadUtility::SetMainThreadId();
-        NetworkHandler::SetOffline(false);
-        Vantorin::Exceptions::Initialize(nullptr);
-        hostService_->Initialize();
-        Vantorin::Core::SetServices({hostService_, assets_, service_});
+        StartCore(*hostService_, {hostService_, assets_, service_});
         const std::string json =
             R"({"CoreAssets": {"timeout": 5000},
             "CrossPromo": {"embeddedSquareConfiguration": {"adsDownloadedInAdvance": 2, "defaultPlacementIdentifier": "default"}},
@@ -773,8 +773,7 @@ protected:
             server_.Url("/") +
             R"(", "queryForBanners": false, "queryForInterstitials": false, "queryForRewarded": false,
                 "queryForInteractiveIcons": false, "queryForMoreGames": false}})";
-        Vantorin::Core::SetConfig(
-            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        UseConfig(json);
         assets_->Initialize();
         service_->Initialize();
         service_->AdFilter = nullptr;
@@ -784,11 +783,8 @@ protected:
         assets_->Deinitialize();
         hostService_->Deinitialize();
         server_.Stop();
-        Vantorin::Core::ResetForTests();
-        Vantorin::Exceptions::Deinitialize();
+        StopCore();
         WaterfallSource::CrossPromoWaterfallSource::ForgetCachedResponsesForTests();
-        Engine::Storage::Resources::SetRoot(previousRoot_);
-        Engine::Render::Screen::Reset();
         VideoClipPlayer::ClearClipLengths();
     }
     std::vector<std::string> Hits() {
@@ -810,7 +806,6 @@ protected:
         return done();
     }
 
-    std::filesystem::path previousRoot_ = Engine::Storage::Resources::Root();
     Engine::Testing::LocalHttpServer server_;
     std::mutex hitsMutex_;
     std::string queueAnswer_;
@@ -820,6 +815,7 @@ protected:
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<Vantorin::Assets::AssetsService> assets_ = std::make_shared<Vantorin::Assets::AssetsService>();
     std::shared_ptr<CrossPromoService> service_ = std::make_shared<CrossPromoService>();
+    SceneDataScope sceneData_;
 };
 
 TEST_F(EmbeddedSquareOnALocalServer, TheQueuedGamesVideosAreDownloadedPlayedOneAfterTheOtherAndTheirImpressionsSent) {
