@@ -34,6 +34,7 @@
 #include "sdk/crosspromo/FullScreenHideMoreGamesMock.h"
 #include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
+#include "sdk/crosspromo/ScriptedAdFilter.h"
 #include "sdk/crosspromo/WaterfallEntry.h"
 #include "sdk/foundation/config/ConfigTools.h"
 #include "sdk/foundation/core/Core.h"
@@ -47,7 +48,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -85,22 +85,6 @@ void RegisterFailingService() {
             .With(Vantorin::RequiredServicesAttribute());
     });
 }
-
-// Treats the listed games as installed, so their ads are not shown.
-class InstalledGames : public IAdFilter {
-public:
-    explicit InstalledGames(std::vector<std::string> bundles) : bundles(std::move(bundles)) {}
-    void Initialize() override {}
-    void Deinitialize() override {}
-    bool CanShowAd(const IAdFilterArgs& args) override { return IsTargetAppNotInstalled(args); }
-    std::string GetIosSchema(const IAdFilterArgs&) override { return {}; }
-    bool IsTargetAppNotInstalled(const IAdFilterArgs& args) override {
-        return std::find(bundles.begin(), bundles.end(), args.BundleId()) == bundles.end();
-    }
-    void AddToFilter(const IAdFilterArgs& args) override { bundles.push_back(args.BundleId()); }
-
-    std::vector<std::string> bundles;
-};
 
 std::string ReadSource(const std::string& relative) {
     std::ifstream in(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data" / relative);
@@ -310,7 +294,9 @@ TEST_F(SampleScenesRun, TheStatusFollowsTheServiceEveryQuarterSecondOfUnscaledTi
     // Time scaled down to nothing: the refresh still comes, on the unscaled clock, and not before.
     Engine::Time::SetTimeScale(0.0f);
     // "offline" has a queue of its own, of a game that is installed already.
-    Service()->AdFilter = std::make_shared<InstalledGames>(std::vector<std::string>{"com.vantorin.quay"});
+    auto installed = std::make_shared<Testing::ScriptedAdFilter>();
+    installed->installed = {"com.vantorin.quay"};
+    Service()->AdFilter = installed;
     GiveSquares({Entry("com.vantorin.docks", "default"), Entry("com.vantorin.quay", "offline")});
     const double given = Engine::Time::unscaledTime();
     ASSERT_TRUE(
