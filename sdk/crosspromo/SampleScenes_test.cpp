@@ -10,6 +10,7 @@
 #include "platform/render/VideoClipPlayer.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/Templates.h"
+#include "platform/storage/FileSystem.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempFolder.h"
@@ -49,9 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -87,10 +86,8 @@ void RegisterFailingService() {
 }
 
 std::string ReadSource(const std::string& relative) {
-    std::ifstream in(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data" / relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return Engine::Storage::FileSystem::ReadText(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data" / relative)
+        .Value();
 }
 
 WaterfallEntry Entry(const std::string& id, const std::string& placement) {
