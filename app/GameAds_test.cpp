@@ -16,6 +16,7 @@
 #include "platform/net/NetworkReachability.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/MaxSdk.h"
+#include "platform/storage/FileSystem.h"
 #include "platform/testing/TestHost.h"
 #include "sdk/ads/AdvertisementsTypes.h"
 #include "sdk/ads/AlmaxConfigNode.h"
@@ -40,11 +41,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,10 +159,8 @@ TEST_F(GameAds, TheDrivingBannerAndTheInterstitialGateAreServedByMaxAndTheImpres
 }
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "app/testdata" / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return Engine::Storage::FileSystem::ReadText(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "app/testdata" / name)
+        .Value();
 }
 
 // The same game with the queue service's address moved to a local server, whose queues fill the

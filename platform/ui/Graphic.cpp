@@ -23,6 +23,11 @@ std::vector<Graphic*> Graphic::ActiveInHierarchyOrder() {
 
 std::vector<Graphic*> Graphic::InDrawOrder() {
     std::vector<Graphic*> graphics = ActiveInHierarchyOrder();
+    // Without a sorting order on any canvas the hierarchy order is the draw order, and no graphic's
+    // parent chain needs a walk: the common case, asked every frame by the renderer and each raycast.
+    static ComponentSearch<Canvas> canvases;
+    const std::vector<Canvas*> all = canvases.FindAll();
+    if (std::none_of(all.begin(), all.end(), [](const Canvas* c) { return c->sortingOrder != 0; })) return graphics;
     std::vector<std::pair<int, Graphic*>> keyed;
     keyed.reserve(graphics.size());
     bool sorted = true;

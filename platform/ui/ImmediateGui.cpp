@@ -68,13 +68,19 @@ struct PassState {
             next.pointer = s.input.pointer;
         }
         s.input = std::move(next);
-        s.pressTaken = false;
-        s.tint = Color::white();
-        s.enabled = true;
-        s.SetMatrix({});
-        s.record.clear();
-        s.windows.clear();
-        s.nextTopLevelControl = 0;
+        s.StartPass();
+    }
+
+    // What every pass starts from, whatever the last one set: no press taken, no tint, controls
+    // enabled, no matrix, nothing recorded.
+    void StartPass() {
+        pressTaken = false;
+        tint = Color::white();
+        enabled = true;
+        SetMatrix({});
+        record.clear();
+        windows.clear();
+        nextTopLevelControl = 0;
     }
 
     void SetMatrix(const Matrix4x4& m) {
@@ -332,16 +338,10 @@ void ImmediateGui::ResetForTests() {
     s.frame = -1;
     s.queue.clear();
     s.input = {};
-    s.pressTaken = false;
     s.pointerOwner = s.keyboardOwner = 0;
     s.draggedWindow.reset();
-    s.tint = Color::white();
-    s.enabled = true;
-    s.SetMatrix({});
     s.skin = {};
-    s.record.clear();
-    s.windows.clear();
-    s.nextTopLevelControl = 0;
+    s.StartPass();
 }
 
 }  // namespace Engine::UI

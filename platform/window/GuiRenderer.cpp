@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <unordered_set>
 
@@ -30,17 +31,18 @@ ImU32 ToImColor(const Color& c) { return PackColor(c); }
 Color Tinted(const Color& a, const Color& tint) { return {a.r * tint.r, a.g * tint.g, a.b * tint.b, a.a * tint.a}; }
 
 // The GUI's bitmap font has Latin-1 only: typographic punctuation is drawn as its plain form rather
-// than as the font's question mark.
-std::string PlainPunctuation(const std::string& text) {
+// than as the font's question mark. Texts without any (nearly all, every frame) are drawn as they are,
+// uncopied; the others are rewritten into `plain`.
+std::string_view PlainPunctuation(const std::string& text, std::string& plain) {
     static const std::pair<const char*, const char*> replacements[] = {
         {"\u2013", "-"},  {"\u2014", "-"},  {"\u2018", "'"},  {"\u2019", "'"},
         {"\u201C", "\""}, {"\u201D", "\""}, {"\u2026", "..."}};
     if (text.find('\xE2') == std::string::npos) return text;
-    std::string out = text;
+    plain = text;
     for (const auto& [from, to] : replacements)
-        for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + std::strlen(to)))
-            out.replace(at, std::strlen(from), to);
-    return out;
+        for (std::size_t at = plain.find(from); at != std::string::npos; at = plain.find(from, at + std::strlen(to)))
+            plain.replace(at, std::strlen(from), to);
+    return plain;
 }
 
 // The element's text inside its rectangle, placed by its style's alignment (rows of three: upper,
@@ -49,8 +51,9 @@ void AlignedText(ImDrawList* list, const UI::GuiElement& e, const Rect& r) {
     if (e.text.empty()) return;
     ImFont* font = ImGui::GetFont();
     const float size = (e.style.fontSize > 0 ? static_cast<float>(e.style.fontSize) : ImGui::GetFontSize()) * e.scale;
-    const std::string text = PlainPunctuation(e.text);
-    const char* begin = text.c_str();
+    std::string plain;
+    const std::string_view text = PlainPunctuation(e.text, plain);
+    const char* begin = text.data();
     const char* end = begin + text.size();
     const float wrap = e.style.wordWrap ? r.width : 0.0f;
     const ImVec2 extent = font->CalcTextSizeA(size, r.width, wrap, begin, end);

@@ -250,29 +250,25 @@ void UiRenderer::RenderCanvases(int width, int height) {
         }
         Color c = g->color;
         c.a = alpha;
+        // A picture whole or in part, or else a plain rectangle from the atlas's white block, so a panel
+        // and its labels are one draw call.
+        std::shared_ptr<Render::Texture2D> picture;
+        Rect shown = r, uv = UiText::WhiteUv();
         if (auto* image = dynamic_cast<UI::Image*>(g)) {
             const auto& sprite = image->activeSprite();
             // Filled from the left: the picture is cut, not squeezed.
             const float fill = image->fillAmount();
             if (fill <= 0.0f) continue;
             // A raw texture set on the image wins over its sprite.
-            const auto picture = image->texture ? image->texture : sprite ? sprite->texture : nullptr;
-            Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height),
-                uv = picture ? Rect(0, 0, fill, 1) : UiText::WhiteUv();
-            if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
-            Quad(shown, uv, c, picture ? TextureName(picture) : TextureName(text_->atlas()));
-            continue;
+            picture = image->texture ? image->texture : sprite ? sprite->texture : nullptr;
+            shown = Rect(r.xMin(), r.yMin(), r.width * fill, r.height);
+            if (picture) uv = Rect(0, 0, fill, 1);
+        } else if (auto* raw = dynamic_cast<UI::RawImage*>(g); raw && raw->texture) {
+            picture = raw->texture;
+            uv = Rect(0, 0, 1, 1);
         }
-        if (auto* raw = dynamic_cast<UI::RawImage*>(g); raw && raw->texture) {
-            Rect shown = r, uv(0, 0, 1, 1);
-            if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
-            Quad(shown, uv, c, TextureName(raw->texture));
-            continue;
-        }
-        // Plain rectangles from the atlas's white block, so a panel and its labels are one draw call.
-        Rect shown = r, uv = UiText::WhiteUv();
         if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
-        Quad(shown, uv, c, TextureName(text_->atlas()));
+        Quad(shown, uv, c, picture ? TextureName(picture) : TextureName(text_->atlas()));
     }
     drawPendingMap();
     End();

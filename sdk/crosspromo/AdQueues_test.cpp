@@ -16,6 +16,7 @@
 #include "sdk/crosspromo/DisplayedAdInfo.h"
 #include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
+#include "sdk/crosspromo/ScriptedAdFilter.h"
 #include "sdk/crosspromo/ScriptedAssetsService.h"
 #include "sdk/foundation/assets/AssetsService.h"
 #include "sdk/foundation/config/Config.h"
@@ -34,7 +35,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +45,7 @@ using namespace Vantorin::CrossPromo;
 using Engine::LogType;
 using Engine::Testing::LogCapture;
 using Vantorin::CrossPromo::Testing::IdleWaterfallSource;
+using Vantorin::CrossPromo::Testing::ScriptedAdFilter;
 using Vantorin::CrossPromo::Testing::ScriptedAssetsService;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -52,18 +53,6 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 // ---- doubles and content ----
-
-// Games in `installed` are on the device.
-class ScriptedFilter : public IAdFilter {
-public:
-    void Initialize() override {}
-    void Deinitialize() override {}
-    bool CanShowAd(const IAdFilterArgs& args) override { return IsTargetAppNotInstalled(args); }
-    std::string GetIosSchema(const IAdFilterArgs&) override { return {}; }
-    bool IsTargetAppNotInstalled(const IAdFilterArgs& args) override { return !installed.count(args.BundleId()); }
-    void AddToFilter(const IAdFilterArgs& args) override { installed.insert(args.BundleId()); }
-    std::set<std::string> installed;
-};
 
 void RegisterTestTypes() {
     RegisterCrossPromoTypes();
@@ -150,7 +139,7 @@ protected:
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<ScriptedAssetsService> assets_ = std::make_shared<ScriptedAssetsService>();
     std::shared_ptr<CrossPromoService> service_ = std::make_shared<CrossPromoService>();
-    std::shared_ptr<ScriptedFilter> filter_ = std::make_shared<ScriptedFilter>();
+    std::shared_ptr<ScriptedAdFilter> filter_ = std::make_shared<ScriptedAdFilter>();
 };
 
 // ---- queued ads and their descriptions ----

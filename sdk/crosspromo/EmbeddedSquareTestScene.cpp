@@ -49,7 +49,6 @@ void EmbeddedSquareTestScene::Start() { StartRoutine(Run()); }
     Core::InitializationSucceeded().Add(this, &EmbeddedSquareTestScene::OnSdkInitialized);
     Core::InitializationFailed().Add(this, &EmbeddedSquareTestScene::OnSdkInitializationFailed);
     Core::Deinitialized().Add(this, &EmbeddedSquareTestScene::OnSdkDeinitialized);
-    subscribed_ = true;
     // The preview lies over every other canvas of the scene.
     if (auto* canvas = playerTemplate ? ::Engine::UI::Canvas::Of(playerTemplate->transform()) : nullptr)
         canvas->sortingOrder = 32767;
@@ -63,8 +62,8 @@ void EmbeddedSquareTestScene::Start() { StartRoutine(Run()); }
     CreatePlayer();
 }
 
+// Removing what was never added (destroyed before it started) does nothing.
 void EmbeddedSquareTestScene::OnDestroy() {
-    if (!subscribed_) return;
     Core::InitializationSucceeded().Remove(this, &EmbeddedSquareTestScene::OnSdkInitialized);
     Core::InitializationFailed().Remove(this, &EmbeddedSquareTestScene::OnSdkInitializationFailed);
     Core::Deinitialized().Remove(this, &EmbeddedSquareTestScene::OnSdkDeinitialized);

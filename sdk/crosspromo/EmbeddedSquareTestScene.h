@@ -70,7 +70,6 @@ private:
     std::string lastAction = "Waiting for initialization.";
     std::optional<::Engine::UI::GuiStyle> headingStyle, textStyle, buttonStyle;
     std::unique_ptr<::Engine::UI::PixelTexture> white_;
-    bool subscribed_ = false;
 };
 
 }  // namespace Vantorin::CrossPromo

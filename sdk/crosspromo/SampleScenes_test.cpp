@@ -10,7 +10,7 @@
 #include "platform/render/VideoClipPlayer.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/Templates.h"
-#include "platform/storage/Resources.h"
+#include "platform/storage/FileSystem.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/TestHost.h"
@@ -25,33 +25,24 @@
 #include "sdk/crosspromo/Content.h"
 #include "sdk/crosspromo/CrossPromoSceneTypes.h"
 #include "sdk/crosspromo/CrossPromoService.h"
-#include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/EmbeddedSquare.h"
 #include "sdk/crosspromo/EmbeddedSquareAdPlayer.h"
 #include "sdk/crosspromo/EmbeddedSquareController.h"
 #include "sdk/crosspromo/EmbeddedSquareTestScene.h"
 #include "sdk/crosspromo/EngineNativeAdVideoPlayer.h"
 #include "sdk/crosspromo/FullScreenHideMoreGamesMock.h"
-#include "sdk/crosspromo/IdleWaterfallSource.h"
-#include "sdk/crosspromo/NetworkHandler.h"
+#include "sdk/crosspromo/TestCore.h"
+#include "sdk/crosspromo/ScriptedAdFilter.h"
 #include "sdk/crosspromo/WaterfallEntry.h"
-#include "sdk/foundation/config/ConfigTools.h"
 #include "sdk/foundation/core/Core.h"
 #include "sdk/foundation/core/CoreService.h"
-#include "sdk/foundation/core/EngineApplication.h"
-#include "sdk/foundation/core/Exceptions.h"
-#include "sdk/foundation/core/FoundationTypes.h"
 #include "sdk/foundation/core/ServiceAttributes.h"
-#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,27 +77,9 @@ void RegisterFailingService() {
     });
 }
 
-// Treats the listed games as installed, so their ads are not shown.
-class InstalledGames : public IAdFilter {
-public:
-    explicit InstalledGames(std::vector<std::string> bundles) : bundles(std::move(bundles)) {}
-    void Initialize() override {}
-    void Deinitialize() override {}
-    bool CanShowAd(const IAdFilterArgs& args) override { return IsTargetAppNotInstalled(args); }
-    std::string GetIosSchema(const IAdFilterArgs&) override { return {}; }
-    bool IsTargetAppNotInstalled(const IAdFilterArgs& args) override {
-        return std::find(bundles.begin(), bundles.end(), args.BundleId()) == bundles.end();
-    }
-    void AddToFilter(const IAdFilterArgs& args) override { bundles.push_back(args.BundleId()); }
-
-    std::vector<std::string> bundles;
-};
-
 std::string ReadSource(const std::string& relative) {
-    std::ifstream in(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data" / relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return Engine::Storage::FileSystem::ReadText(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data" / relative)
+        .Value();
 }
 
 WaterfallEntry Entry(const std::string& id, const std::string& placement) {
@@ -129,59 +102,30 @@ WaterfallEntry Entry(const std::string& id, const std::string& placement) {
 class SampleScenesRun : public ::testing::Test {
 protected:
     SampleScenesRun() {
-        RegisterCrossPromoTypes();
-        Testing::IdleWaterfallSource::RegisterType();
+        Testing::ResetSdkForRealCore(resources_.path());
         RegisterFailingService();
         RegisterCrossPromoSceneTypes();
         Engine::UI::RegisterSceneTypes();
         Engine::Input::RegisterSceneTypes();
-        Vantorin::Engine::Application::CacheRuntimeValues();
-        Vantorin::Core::ResetForTests();
-        Vantorin::Utility::ThreadUtility::ResetForTests();
-        Vantorin::Utility::ThreadUtility::SetMainThreadId();
-        Vantorin::ConfigTools::ResetConfigCache();
-        Engine::Storage::Resources::SetRoot(resources_.path());
-        NetworkHandler::SetOffline(false);
         ImmediateGui::ResetForTests();
         Engine::UI::PanelInput::ResetForTests();
         Engine::Render::Screen::SetResolution(1280, 720);
         for (const char* file : {SceneFile, "CrossPromo/Samples/FullScreenHideMoreGamesMock_Document.json",
                                  "CrossPromo/Samples/FullScreenHideMoreGamesMock_PanelSettings.json"})
             resources_.Write(file, ReadSource(file));
-        Discover({});
-        Configure(
-            R"("CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
-                      "waterfallsRefreshDelayHours": 0})");
+        Testing::DiscoverOnly({});
+        Configure(Testing::IdleCrossPromoSection);
     }
     ~SampleScenesRun() override {
-        if (Vantorin::Core::IsInitialized()) Vantorin::Core::Deinitialize();
-        host_.StepSeconds(1);
-        Vantorin::Core::ResetForTests();
-        Vantorin::Core::LimitServiceDiscoveryTo(std::nullopt);
-        Vantorin::ConfigTools::ResetConfigCache();
-        Vantorin::Utility::ThreadUtility::ResetForTests();
-        Vantorin::Exceptions::Deinitialize();
+        Testing::StopRealCore(host_);
         ImmediateGui::ResetForTests();
         Engine::UI::PanelInput::ResetForTests();
         Engine::Render::Screen::Reset();
         Engine::Templates::ClearCache();
     }
 
-    // The assemblies the SDK's start looks at: the foundation's, cross-promotion's unless left out, and more.
-    static void Discover(std::vector<std::string> more, bool crossPromo = true) {
-        std::vector<std::string> assemblies{Vantorin::FoundationAssemblyName};
-        if (crossPromo)
-            assemblies.insert(assemblies.end(), {CrossPromoInterfaceAssemblyName, CrossPromoAssemblyName,
-                                                 Testing::IdleWaterfallSource::TypeName});
-        assemblies.insert(assemblies.end(), more.begin(), more.end());
-        Vantorin::Core::LimitServiceDiscoveryTo(assemblies);
-    }
     // The configuration's sections besides the SDK's own start switch.
-    void Configure(const std::string& sections) {
-        resources_.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"})" +
-                                                 (sections.empty() ? std::string() : ", " + sections) + "}");
-        Vantorin::ConfigTools::ResetConfigCache();
-    }
+    void Configure(const std::string& sections) { Testing::WriteCoreConfig(resources_, sections); }
 
     EmbeddedSquareTestScene& LoadSampleScene() {
         const auto result = Engine::SceneLoader::Load("scenes/EmbeddedSquareTest", host_.scene());
@@ -235,7 +179,7 @@ protected:
 // ---- the test screen ----
 
 TEST_F(SampleScenesRun, WithoutCrossPromoDataOrServiceTheQueuesAreDefaultAndOfflineAndThePlayerIsMadeForDefault) {
-    Discover({}, false);
+    Testing::DiscoverOnly({}, false);
     Configure("");
     auto& scene = LoadSampleScene();
     host_.Step();
@@ -310,7 +254,9 @@ TEST_F(SampleScenesRun, TheStatusFollowsTheServiceEveryQuarterSecondOfUnscaledTi
     // Time scaled down to nothing: the refresh still comes, on the unscaled clock, and not before.
     Engine::Time::SetTimeScale(0.0f);
     // "offline" has a queue of its own, of a game that is installed already.
-    Service()->AdFilter = std::make_shared<InstalledGames>(std::vector<std::string>{"com.vantorin.quay"});
+    auto installed = std::make_shared<Testing::ScriptedAdFilter>();
+    installed->installed = {"com.vantorin.quay"};
+    Service()->AdFilter = installed;
     GiveSquares({Entry("com.vantorin.docks", "default"), Entry("com.vantorin.quay", "offline")});
     const double given = Engine::Time::unscaledTime();
     ASSERT_TRUE(
@@ -432,7 +378,7 @@ TEST_F(SampleScenesRun, TheLayoutIsDrawnInTheReferenceSpaceScaledToFitAndCentred
 }
 
 TEST_F(SampleScenesRun, AFailedStartIsShownWithRetryAndARetryThatSucceedsCarriesOn) {
-    Discover({FailingAssembly});
+    Testing::DiscoverOnly({FailingAssembly});
     auto& scene = LoadSampleScene();
     ASSERT_TRUE(host_.StepUntil([&scene] { return scene.Status() == "Core: initialization failed"; }));
     EXPECT_EQ(scene.LastAction(), "Core initialization failed. Check the Console, then retry.");
@@ -444,7 +390,7 @@ TEST_F(SampleScenesRun, AFailedStartIsShownWithRetryAndARetryThatSucceedsCarries
     EXPECT_FALSE(Enabled("<"));
     EXPECT_NE(Find(GuiElementKind::Label, "Waiting for Core..."), nullptr);
 
-    Discover({});
+    Testing::DiscoverOnly({});
     Press("Retry Initialization");
     EXPECT_EQ(scene.LastAction(), "Core initialization requested. Check the Console if it does not finish.");
     ASSERT_TRUE(host_.StepUntil([&scene] { return scene.Player() != nullptr; }));

@@ -19,6 +19,7 @@
 #include "sdk/crosspromo/HouseAdReports.h"
 #include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
+#include "sdk/crosspromo/ScriptedAdFilter.h"
 #include "sdk/crosspromo/ScriptedAdInfo.h"
 #include "sdk/crosspromo/ScriptedAssetsService.h"
 #include "sdk/foundation/assets/AssetsService.h"
@@ -40,7 +41,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -55,6 +55,7 @@ using Engine::Android::SimulatedClasses;
 using Engine::Android::SimulatedHouseAds;
 using Engine::Testing::LogCapture;
 using Vantorin::CrossPromo::Testing::IdleWaterfallSource;
+using Vantorin::CrossPromo::Testing::ScriptedAdFilter;
 using Vantorin::CrossPromo::Testing::ScriptedAdInfo;
 using Vantorin::CrossPromo::Testing::ScriptedAssetsService;
 using ::testing::ElementsAre;
@@ -128,18 +129,6 @@ public:
 protected:
     std::vector<std::shared_ptr<IClickTarget>> CreateClickTargets() override { return {clickTarget}; }
     std::vector<std::shared_ptr<IImpressionTarget>> CreateImpressionTargets() override { return {impressionTarget}; }
-};
-
-// Games in `installed` are on the device.
-class ScriptedFilter : public IAdFilter {
-public:
-    void Initialize() override {}
-    void Deinitialize() override {}
-    bool CanShowAd(const IAdFilterArgs& args) override { return IsTargetAppNotInstalled(args); }
-    std::string GetIosSchema(const IAdFilterArgs&) override { return {}; }
-    bool IsTargetAppNotInstalled(const IAdFilterArgs& args) override { return !installed.count(args.BundleId()); }
-    void AddToFilter(const IAdFilterArgs& args) override { installed.insert(args.BundleId()); }
-    std::set<std::string> installed;
 };
 
 void RegisterTestTypes() {
@@ -268,7 +257,7 @@ protected:
         std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<ScriptedAssetsService> assets_ = std::make_shared<ScriptedAssetsService>();
     std::shared_ptr<RecordingCrossPromoService> service_ = std::make_shared<RecordingCrossPromoService>(log_);
-    std::shared_ptr<ScriptedFilter> filter_ = std::make_shared<ScriptedFilter>();
+    std::shared_ptr<ScriptedAdFilter> filter_ = std::make_shared<ScriptedAdFilter>();
 };
 
 // ---- interstitial ----

@@ -5,7 +5,6 @@
 #include "platform/android/PlatformThread.h"
 #include "platform/net/HttpTransport.h"
 #include "platform/net/NetworkReachability.h"
-#include "platform/storage/Resources.h"
 #include "platform/testing/LocalHttpServer.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempFolder.h"
@@ -14,20 +13,13 @@
 #include "sdk/ads/IAdvertisementsService.h"
 #include "sdk/ads/ScriptedAdProvider.h"
 #include "sdk/crosspromo/CrossPromoService.h"
-#include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/HouseAdReports.h"
-#include "sdk/crosspromo/IdleWaterfallSource.h"
-#include "sdk/crosspromo/NetworkHandler.h"
+#include "sdk/crosspromo/TestCore.h"
 #include "sdk/crosspromo/adsprovider/CrossPromoProviders.h"
 #include "sdk/foundation/config/Config.h"
-#include "sdk/foundation/config/ConfigTools.h"
-#include "sdk/foundation/core/FoundationTypes.h"
 #include "sdk/foundation/core/Core.h"
-#include "sdk/foundation/core/EngineApplication.h"
 #include "sdk/foundation/core/EngineBehaviourHostService.h"
-#include "sdk/foundation/core/Exceptions.h"
 #include "sdk/foundation/json/JsonParser.h"
-#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,7 +43,11 @@ using Engine::Testing::LogCapture;
 using Vantorin::CrossPromo::AdUnit;
 using Vantorin::CrossPromo::Content;
 using Vantorin::CrossPromo::WaterfallEntry;
-using Vantorin::CrossPromo::Testing::IdleWaterfallSource;
+using Vantorin::CrossPromo::Testing::DiscoverOnly;
+using Vantorin::CrossPromo::Testing::IdleCrossPromoSection;
+using Vantorin::CrossPromo::Testing::ResetSdkForRealCore;
+using Vantorin::CrossPromo::Testing::StopRealCore;
+using Vantorin::CrossPromo::Testing::WriteCoreConfig;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -77,35 +73,16 @@ WaterfallEntry Entry(const std::string& id, const std::string& placement, const 
 class CrossPromoProvidersRun : public ::testing::Test {
 protected:
     CrossPromoProvidersRun() {
-        Vantorin::CrossPromo::RegisterCrossPromoTypes();
-        IdleWaterfallSource::RegisterType();
+        ResetSdkForRealCore(resources_.path());
         RegisterCrossPromoProviderTypes();
-        // The SDK's file paths follow this test's persistent folder.
-        Vantorin::Engine::Application::CacheRuntimeValues();
-        Vantorin::Core::ResetForTests();
-        Vantorin::Utility::ThreadUtility::ResetForTests();
-        Vantorin::Utility::ThreadUtility::SetMainThreadId();
-        Vantorin::ConfigTools::ResetConfigCache();
-        Engine::Storage::Resources::SetRoot(resources_.path());
-        Vantorin::Core::LimitServiceDiscoveryTo(std::vector<std::string>{
-            Vantorin::FoundationAssemblyName, Vantorin::CrossPromo::CrossPromoInterfaceAssemblyName,
-            Vantorin::CrossPromo::CrossPromoAssemblyName, IdleWaterfallSource::TypeName});
+        DiscoverOnly({});
         Engine::Android::SimulatedClasses::Reset();
         SimulatedHouseAds::SetAutomaticReports(false);
-        Vantorin::CrossPromo::NetworkHandler::SetOffline(false);
-        resources_.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"},
-            "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
-            "waterfallsRefreshDelayHours": 0}})");
+        WriteCoreConfig(resources_, IdleCrossPromoSection);
     }
     ~CrossPromoProvidersRun() override {
         Engine::Android::PlatformThread::Reset();
-        if (Vantorin::Core::IsInitialized()) Vantorin::Core::Deinitialize();
-        host_.StepSeconds(1);
-        Vantorin::Core::ResetForTests();
-        Vantorin::Core::LimitServiceDiscoveryTo(std::nullopt);
-        Vantorin::ConfigTools::ResetConfigCache();
-        Vantorin::Utility::ThreadUtility::ResetForTests();
-        Vantorin::Exceptions::Deinitialize();
+        StopRealCore(host_);
         Engine::Android::SimulatedClasses::Reset();
     }
     void StartCore() {
@@ -309,40 +286,19 @@ protected:
             hits_.push_back(request.get_param_value("af_sub3"));
         });
         server_.Start();
-        Vantorin::CrossPromo::RegisterCrossPromoTypes();
-        IdleWaterfallSource::RegisterType();
-        RegisterCrossPromoProviderTypes();
-        // The SDK's file paths follow this test's persistent folder.
-        Vantorin::Engine::Application::CacheRuntimeValues();
-        Vantorin::Core::ResetForTests();
-        Vantorin::Utility::ThreadUtility::ResetForTests();
-        Vantorin::Utility::ThreadUtility::SetMainThreadId();
-        Vantorin::ConfigTools::ResetConfigCache();
-        Engine::Storage::Resources::SetRoot(resources_.path());
-        Vantorin::Core::LimitServiceDiscoveryTo(std::vector<std::string>{
-            Vantorin::FoundationAssemblyName, Vantorin::CrossPromo::CrossPromoInterfaceAssemblyName,
-            Vantorin::CrossPromo::CrossPromoAssemblyName, IdleWaterfallSource::TypeName,
-            Vantorin::Advertisements::AdvertisementsAssemblyName});
+        ResetSdkForRealCore(resources_.path());
+        DiscoverOnly({Vantorin::Advertisements::AdvertisementsAssemblyName});
         Engine::Android::SimulatedClasses::Reset();
-        Vantorin::CrossPromo::NetworkHandler::SetOffline(false);
-        resources_.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"},
-            "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
-                "waterfallsRefreshDelayHours": 0},
+        WriteCoreConfig(resources_, IdleCrossPromoSection + R"(,
             "AdvertisementsConfigNode": {"mediationProviderSource": "", "adUnitConfigs": [{"adUnitName": "Interstitial", "adUnitResultType": "IInterstitialAdResult",
                 "selectorType": "Vantorin.Advertisements.Selectors.PatternSelector`1", "autoPrepare": false}]},
             "PatternSelectorConfigNode": {"loadRemoteSelectorConfiguration": false, "selectorConfigManual": {"defaultPattern": "c",
-                "ecpmOn": false, "ecpmThreshold": 0.01, "timeoutMs": 45000, "persistData": false}}})");
+                "ecpmOn": false, "ecpmThreshold": 0.01, "timeoutMs": 45000, "persistData": false}})");
     }
     ~CrossPromoRoadRun() override {
         Engine::Android::PlatformThread::Reset();
-        if (Vantorin::Core::IsInitialized()) Vantorin::Core::Deinitialize();
-        host_.StepSeconds(1);
+        StopRealCore(host_);
         server_.Stop();
-        Vantorin::Core::ResetForTests();
-        Vantorin::Core::LimitServiceDiscoveryTo(std::nullopt);
-        Vantorin::ConfigTools::ResetConfigCache();
-        Vantorin::Utility::ThreadUtility::ResetForTests();
-        Vantorin::Exceptions::Deinitialize();
         Engine::Android::SimulatedClasses::Reset();
     }
     std::vector<std::string> Hits() {
